@@ -1,0 +1,291 @@
+// The plug-in's face towards the browser: the four exported functions and
+// the seventeen functions of the backend table. The table functions are
+// thin: each finds the element's PluginInstance through its handle and
+// forwards. The browser calls all of them on its own thread.
+
+#include <string.h>
+
+#include <string>
+
+#include "backend/PluginInstance.h"
+#include "ovb_backend.h"
+#include "playback/PlaybackController.h"
+#include "playback/PlaybackControllerProxy.h"
+#include "stb/VornStbApi.h"
+#include "support/Log.h"
+
+#define VIDEOBACKEND_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// A copy of the browser's record: instances point here, never at the
+// browser's own record.
+BrowserVideoFuncs g_browser_video_funcs;
+
+const char* const g_supported_mimetypes = "video/avi;video/mpg;video/mpeg;video/mp4;audio/mp3";
+
+const char* const g_argument_banner = "*****************************************************************\n";
+
+const int BACKEND_MAJOR_VERSION = 1;
+const int BACKEND_MINOR_VERSION = 3;
+
+// The first four types match any type that begins with them; the last one
+// must be given exactly.
+bool SupportedMimetype(const char* type)
+{
+    Log::Debug("bool SupportedMimetype(const char*)", ": '%s'", Log::Printable(type));
+    if (type == NULL) {
+        return false;
+    }
+    const char* segment = g_supported_mimetypes;
+    for (const char* end = strchr(segment, ';'); end != NULL; end = strchr(segment, ';')) {
+        if (strncmp(type, segment, static_cast<size_t>(end - segment)) == 0) {
+            return true;
+        }
+        segment = end + 1;
+    }
+    return strcmp(type, segment) == 0;
+}
+
+// A null handle is treated like a handle without an instance.
+PluginInstance* g_get_plugin_instance(OVB_t* handle)
+{
+    PluginInstance* instance = handle != NULL ? static_cast<PluginInstance*>(handle->plugin_instance) : NULL;
+    if (instance == NULL) {
+        Log::Error("PluginInstance* g_get_plugin_instance(OVB_t*)", ": plugin_instance = NULL");
+    }
+    return instance;
+}
+
+// The URL is the value of the last argument whose name begins with "url".
+// Null arrays count as no arguments; null entries print as "(null)".
+std::string FindUrl(const char* signature, int argc, char** argn, char** argv)
+{
+    std::string url;
+    const int count = argn != NULL && argv != NULL ? argc : 0;
+    for (int index = 0; index < count; ++index) {
+        const char* name = Log::Printable(argn[index]);
+        const char* value = Log::Printable(argv[index]);
+        Log::Debug(signature, ": \t'%s' '%s'", name, value);
+        if (argn[index] != NULL && strncmp(argn[index], "url", 3) == 0) {
+            url = argv[index] != NULL ? argv[index] : "";
+        }
+        Log::Bare("arg = %s val = %s\n", name, value);
+    }
+    return url;
+}
+
+int g_new(OVB_t* handle, int argc, char** argn, char** argv, int)
+{
+    static const char* const SIGNATURE = "int g_new(OVB_t*, int, char**, char**, int)";
+    Log::Debug(SIGNATURE, ": argc %i, argn argv:", argc);
+    Log::Bare("%s", g_argument_banner);
+    const std::string url = FindUrl(SIGNATURE, argc, argn, argv);
+    if (handle == NULL) {
+        Log::Error(SIGNATURE, ": handle == NULL");
+        return -1;
+    }
+    PluginInstance* instance = PluginInstance::CreatePluginInstance(handle, url, g_browser_video_funcs);
+    Log::Debug(SIGNATURE, ": instance %p", static_cast<void*>(instance));
+    if (instance == NULL) {
+        return -1;
+    }
+    handle->plugin_instance = instance;
+    return 0;
+}
+
+int g_destroy(OVB_t* handle)
+{
+    Log::Debug("int g_destroy(OVB_t*)", ": instance %p", static_cast<void*>(handle));
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    if (instance == NULL) {
+        return -1;
+    }
+    PluginInstance::DestroyPluginInstance(instance);
+    handle->plugin_instance = NULL;
+    return 0;
+}
+
+int g_play(OVB_t* handle)
+{
+    Log::Verbose("int g_play(OVB_t*)", ": ");
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->Play() : -1;
+}
+
+int g_pause(OVB_t* handle)
+{
+    Log::Verbose("int g_pause(OVB_t*)", ": ");
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->Pause() : -1;
+}
+
+int g_inert_ok_a(OVB_t*, void*, void*, void*)
+{
+    return 0;
+}
+
+int g_inert_ok_b(OVB_t*, void*, void*)
+{
+    return 0;
+}
+
+int g_get_position(OVB_t* handle, double* seconds)
+{
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->GetPosition(seconds) : -1;
+}
+
+int g_set_position(OVB_t* handle, double seconds)
+{
+    Log::Verbose("int g_set_position(OVB_t*, double)", ": %f", seconds);
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->SetPosition(seconds) : -1;
+}
+
+int g_get_duration(OVB_t* handle, double* seconds)
+{
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->GetDuration(seconds) : -1;
+}
+
+// Outputs that the browser passes as null are skipped and make it fail.
+int g_zero_outputs(OVB_t*, int32_t* first, int32_t* second, int64_t* third)
+{
+    if (first != NULL) {
+        *first = 0;
+    }
+    if (second != NULL) {
+        *second = 0;
+    }
+    if (third != NULL) {
+        *third = 0;
+    }
+    return first != NULL && second != NULL && third != NULL ? 0 : -1;
+}
+
+int g_set_display_rect(OVB_t* handle, OVB_Rect first, OVB_Rect second, void* context)
+{
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->SetDisplayRect(first, second, context) : -1;
+}
+
+int g_set_volume(OVB_t* handle, double volume)
+{
+    Log::Verbose("int g_set_volume(OVB_t*, double)", ": %f", volume);
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->SetVolume(volume) : -1;
+}
+
+int g_set_playback_rate(OVB_t* handle, double rate)
+{
+    Log::Verbose("int g_set_playback_rate(OVB_t*, double)", ": %f", rate);
+    PluginInstance* instance = g_get_plugin_instance(handle);
+    return instance != NULL ? instance->SetPlaybackRate(rate) : -1;
+}
+
+int g_inert_fail_a(OVB_t*, void*, void*, void*)
+{
+    return -1;
+}
+
+int g_inert_fail_b(OVB_t*, void*, void*, void*)
+{
+    return -1;
+}
+
+int g_inert_fail_c(OVB_t*, void*, void*, void*)
+{
+    return -1;
+}
+
+int g_inert_ok_c(OVB_t*, int64_t)
+{
+    return 0;
+}
+
+void FillBackendFuncs(VideoBackendFuncs& funcs)
+{
+    funcs.version = OVB_INTERFACE_VERSION;
+    funcs.size = sizeof(VideoBackendFuncs);
+    funcs.new_instance = g_new;
+    funcs.destroy = g_destroy;
+    funcs.play = g_play;
+    funcs.pause = g_pause;
+    funcs.inert_ok_a = g_inert_ok_a;
+    funcs.inert_ok_b = g_inert_ok_b;
+    funcs.get_position = g_get_position;
+    funcs.set_position = g_set_position;
+    funcs.get_duration = g_get_duration;
+    funcs.zero_outputs = g_zero_outputs;
+    funcs.set_display_rect = g_set_display_rect;
+    funcs.set_volume = g_set_volume;
+    funcs.set_playback_rate = g_set_playback_rate;
+    funcs.inert_fail_a = g_inert_fail_a;
+    funcs.inert_fail_b = g_inert_fail_b;
+    funcs.inert_fail_c = g_inert_fail_c;
+    funcs.inert_ok_c = g_inert_ok_c;
+}
+
+} // namespace
+
+// A browser of another interface version is refused, but the table is
+// filled all the same. The results of the colour key and of the controller's
+// creation are not looked at: the plug-in starts without them.
+VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackendFuncs* backendFuncs)
+{
+    static const char* const SIGNATURE = "int VideoInitialize(BrowserVideoFuncs*, VideoBackendFuncs*)";
+    Log::Debug(SIGNATURE, ": ");
+    if (nsTable == NULL || backendFuncs == NULL) {
+        Log::Error(SIGNATURE, ": nsTable or backendFuncs == NULL");
+        return -1;
+    }
+    g_browser_video_funcs.size = nsTable->size;
+    g_browser_video_funcs.version = nsTable->version;
+    g_browser_video_funcs.notify_event = nsTable->notify_event;
+    FillBackendFuncs(*backendFuncs);
+    Log::Debug(SIGNATURE, ": Version used in browser: %i.%i", nsTable->version >> 8, nsTable->version & 0xFF);
+    Log::Debug(SIGNATURE, ": Sizes: %i %i", nsTable->size, backendFuncs->size);
+    Log::Debug(SIGNATURE, ": Version used by backend: %i.%i", BACKEND_MAJOR_VERSION, BACKEND_MINOR_VERSION);
+    if (nsTable->version != OVB_INTERFACE_VERSION) {
+        Log::Error(SIGNATURE, ": Different versions, bailing out");
+        return -1;
+    }
+    VornStbApi* api = VornStbApi::GetInstance();
+    if (api != NULL) {
+        api->SetColorKey(8, 8, 16);
+    }
+    PlaybackController::GetInstance();
+    return 0;
+}
+
+// An element that still owns the player gives it up first, so that no
+// proxy is left pointing at the destroyed controller; it gets a new
+// controller when it plays again.
+VIDEOBACKEND_EXPORT int VideoShutdown()
+{
+    Log::Debug("int VideoShutdown()", ": ");
+    PlaybackControllerProxy::ReleaseActiveProxy();
+    PlaybackController::Destroy();
+    return 0;
+}
+
+VIDEOBACKEND_EXPORT int VideoCanPlayType(const char* type, int count, const char** codecs)
+{
+    static const char* const SIGNATURE = "int VideoCanPlayType(const char*, int, const char**)";
+    Log::Info(SIGNATURE, ": type '%s', %d codecs:", Log::Printable(type), count);
+    for (int index = 0; codecs != NULL && index < count; ++index) {
+        Log::Info(SIGNATURE, ": \t'%s'", Log::Printable(codecs[index]));
+    }
+    if (SupportedMimetype(type)) {
+        Log::Info(SIGNATURE, ": yes");
+        return 0;
+    }
+    Log::Info(SIGNATURE, ": no");
+    return -1;
+}
+
+VIDEOBACKEND_EXPORT int VideoCanPlayUrl(const char*)
+{
+    return 0;
+}

@@ -1,0 +1,115 @@
+// The one controller bound to the box's player, reached through the
+// adapter VornStbApi. It keeps what the browser last asked for (its play
+// state), remembers the window, volume and rate that the player can only
+// take once it is ready, turns the browser's units into the player's
+// (volume x100, rate x256, whole seconds) and raises playback events to
+// its one registered handler: the proxy of the element owning the player.
+//
+// Threads and locks:
+// - The browser's thread makes every interface call, through the element's
+//   proxy, which holds the proxies' command lock; it also creates and
+//   destroys the controller.
+// - The adapter's dispatch thread runs PlaybackEventCallback, the reaction
+//   to the player's reports, with the adapter's callback lock held.
+// - m_PlayMutex is held by Play for its whole run, transition wait
+//   included, so two starts never overlap. Taken before the adapter's locks.
+// - m_HandlerMutex guards the handler and its user pointer; Notify holds it
+//   while the handler runs, so a handler replaced by a registration is
+//   neither running nor called again once the registration returns. Taken
+//   after the adapter's callback lock, before the proxies' callback lock.
+// - The play state, flags, pending position, cached duration, volume and
+//   rate are shared by both threads and are atomics; the two remembered
+//   rectangles are guarded by m_WindowMutex, held only while they are
+//   copied. No lock of the controller is held while Destroy waits for the
+//   dispatch thread, which may need one to finish a delivery.
+#ifndef PLAYBACK_PLAYBACKCONTROLLER_H
+#define PLAYBACK_PLAYBACKCONTROLLER_H
+
+#include <atomic>
+
+#include "playback/IPlaybackController.h"
+#include "support/Mutex.h"
+#include "vornstbapi.h"
+
+class PlaybackController : public IPlaybackController {
+public:
+    enum PlayState {
+        PLAY_STATE_IDLE = 0,
+        PLAY_STATE_PLAYING = 1,
+        PLAY_STATE_PAUSED = 2,
+        PLAY_STATE_ENDED = 3
+    };
+
+    // Null when the controller cannot be created; the next call tries again.
+    static IPlaybackController* GetInstance();
+    static void Destroy();
+    static void VornEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
+        vornstbapi_playbackEvent event);
+    static const char* VornPlaybackStateString(vornstbapi_playbackState state);
+    static const char* VornPlaybackEventString(vornstbapi_playbackEvent event);
+
+    virtual void SetPlaybackUrl(std::string url);
+    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
+    virtual bool SetVolume(double volume);
+    virtual bool SetPlaybackRate(double rate);
+    virtual bool Play();
+    virtual bool Pause();
+    virtual bool Stop();
+    virtual bool GetPosition(double& seconds);
+    virtual bool SetPosition(double seconds);
+    virtual bool GetDuration(double& seconds);
+    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    virtual ~PlaybackController();
+
+    // The reaction to one report of the player, on the dispatch thread.
+    void PlaybackEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
+        vornstbapi_playbackEvent event);
+    void Notify(PlaybackEvents event);
+
+    static const OVB_Rect NULL_RECTANGLE;
+
+private:
+    PlaybackController();
+    PlaybackController(const PlaybackController&);
+    PlaybackController& operator=(const PlaybackController&);
+
+    bool SetVolumeImpl(double volume);
+    bool SetPlaybackRateImpl(double rate);
+    bool SetPositionImpl(double seconds);
+    bool SetPlaybackWindowImpl(OVB_Rect first, OVB_Rect second);
+    bool IsPlaybackActive(bool& active);
+    static bool IsPlaybackActiveImpl(vornstbapi_playbackState state);
+    bool IsLiveStream(bool& live);
+    void DetectLiveStream();
+
+    int StartPlayback();
+    int ContinuePlayback();
+    void StoreWindow(const OVB_Rect& first, const OVB_Rect& second);
+    void ApplyRememberedSettings();
+    void ReactToPlaying();
+    void ReactToDeinitializing(vornstbapi_playbackEvent event);
+    void ReadLength();
+
+    std::string m_PlaybackUrl;
+    OVB_Rect m_FirstRect;
+    OVB_Rect m_SecondRect;
+    Mutex m_PlayMutex;
+    Mutex m_HandlerMutex;
+    std::atomic<double> m_Volume;
+    PlaybackEventHandler m_EventHandler;
+    void* m_EventUserData;
+    std::atomic<bool> m_IsLiveStream;
+    std::atomic<bool> m_PlaybackStarted;
+    std::atomic<bool> m_SeekCompletePending;
+    std::atomic<double> m_PendingPosition;
+    std::atomic<bool> m_PositionPending;
+    std::atomic<double> m_Duration;
+    std::atomic<int> m_PlayState;
+    std::atomic<double> m_PlaybackRate;
+    Mutex m_WindowMutex;
+
+    static std::atomic<IPlaybackController*> m_Instance;
+    static std::atomic<bool> m_UnderConstruction;
+};
+
+#endif

@@ -1,0 +1,68 @@
+// One per video element: forwards the element's commands either to its own
+// stub (while the element does not own the player) or to the real
+// PlaybackController (while it does). Playing an element hands the player
+// over: the previous owner unregisters, stops the player and falls back to
+// its stub; the new owner hands what its stub recorded to the real
+// controller and registers for its events.
+//
+// Threads and locks (class-wide, shared by all proxies):
+// - m_MethodsMutex serialises every forwarding operation of every proxy and
+//   the whole hand-over plus the Play that follows it; it guards
+//   m_ActiveProxy and each proxy's m_Controller. Only the browser's thread
+//   takes it, and it is taken first: before any lock of the real controller.
+// - m_CallbackRegisterMutex serialises the registration of each proxy's
+//   handler against event delivery and guards m_EventHandler and
+//   m_EventUserData. It is taken last, after the controller's handler lock,
+//   on the browser's thread and on the adapter's dispatch thread; nothing
+//   takes m_MethodsMutex while holding it. The element's handler runs under
+//   it and must not call a proxy command from the dispatch thread.
+#ifndef PLAYBACK_PLAYBACKCONTROLLERPROXY_H
+#define PLAYBACK_PLAYBACKCONTROLLERPROXY_H
+
+#include "playback/IPlaybackController.h"
+#include "playback/PlaybackControllerStub.h"
+#include "support/Mutex.h"
+
+class PlaybackControllerProxy : public IPlaybackController {
+public:
+    PlaybackControllerProxy();
+
+    virtual void SetPlaybackUrl(std::string url);
+    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
+    virtual bool SetVolume(double volume);
+    virtual bool SetPlaybackRate(double rate);
+    virtual bool Play();
+    virtual bool Pause();
+    virtual bool Stop();
+    virtual bool GetPosition(double& seconds);
+    virtual bool SetPosition(double seconds);
+    virtual bool GetDuration(double& seconds);
+    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    virtual ~PlaybackControllerProxy();
+
+    bool IsActivated();
+    void MakeCurrentProxyActive();
+    void Activate();
+    void Reset();
+    void Notify(PlaybackEvents event);
+    static void PlaybackEventHandlerProc(PlaybackEvents& event, void* user);
+
+    // Makes the owner of the player, if any, give it up, so that the real
+    // controller can be destroyed while elements still exist.
+    static void ReleaseActiveProxy();
+
+private:
+    PlaybackControllerProxy(const PlaybackControllerProxy&);
+    PlaybackControllerProxy& operator=(const PlaybackControllerProxy&);
+
+    PlaybackControllerStub m_Stub;
+    IPlaybackController* m_Controller;
+    PlaybackEventHandler m_EventHandler;
+    void* m_EventUserData;
+
+    static PlaybackControllerProxy* m_ActiveProxy;
+    static Mutex m_MethodsMutex;
+    static Mutex m_CallbackRegisterMutex;
+};
+
+#endif

@@ -1,0 +1,47 @@
+// The controller an element's proxy talks to while the element does not
+// own the player: it records the settings so that the proxy can hand them
+// to the real controller at the takeover, answers from what it recorded,
+// and reports success for everything. No lock: only its proxy reaches it,
+// under the proxies' class-wide lock.
+#ifndef PLAYBACK_PLAYBACKCONTROLLERSTUB_H
+#define PLAYBACK_PLAYBACKCONTROLLERSTUB_H
+
+#include "playback/IPlaybackController.h"
+
+class PlaybackControllerStub : public IPlaybackController {
+public:
+    PlaybackControllerStub();
+
+    virtual void SetPlaybackUrl(std::string url);
+    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
+    virtual bool SetVolume(double volume);
+    virtual bool SetPlaybackRate(double rate);
+    virtual bool Play();
+    virtual bool Pause();
+    virtual bool Stop();
+    virtual bool GetPosition(double& seconds);
+    virtual bool SetPosition(double seconds);
+    virtual bool GetDuration(double& seconds);
+    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    virtual ~PlaybackControllerStub();
+
+    std::string GetPlaybackUrl();
+    bool GetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
+    bool GetVolume(double& volume);
+    bool GetPlaybackRate(double& rate);
+    void Notify(PlaybackEvents event);
+
+    static const OVB_Rect NULL_RECTANGLE;
+
+private:
+    std::string m_PlaybackUrl;
+    OVB_Rect m_FirstRect;
+    OVB_Rect m_SecondRect;
+    double m_Volume;
+    double m_Position;
+    double m_PlaybackRate;
+    PlaybackEventHandler m_EventHandler;
+    void* m_EventUserData;
+};
+
+#endif

@@ -1,0 +1,27 @@
+#include "support/Mutex.h"
+
+// The POSIX results are not looked at: a recursive mutex with default
+// attributes cannot fail to lock or unlock on the thread that holds it.
+Mutex::Mutex()
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&m_Handle, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+Mutex::~Mutex()
+{
+    pthread_mutex_destroy(&m_Handle);
+}
+
+void Mutex::Lock()
+{
+    pthread_mutex_lock(&m_Handle);
+}
+
+void Mutex::UnLock()
+{
+    pthread_mutex_unlock(&m_Handle);
+}

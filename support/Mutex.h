@@ -1,0 +1,24 @@
+// A recursive POSIX mutex: the thread that holds it may lock it again, one
+// level deeper, and other threads get it once every level is released.
+// Every lock of the plug-in is one of these.
+#ifndef SUPPORT_MUTEX_H
+#define SUPPORT_MUTEX_H
+
+#include <pthread.h>
+
+class Mutex {
+public:
+    Mutex();
+    ~Mutex();
+
+    void Lock();
+    void UnLock();
+
+private:
+    Mutex(const Mutex&);
+    Mutex& operator=(const Mutex&);
+
+    pthread_mutex_t m_Handle;
+};
+
+#endif

@@ -1,0 +1,20 @@
+// Holds a Mutex locked from its construction to the end of the enclosing
+// block. Only ever a local object.
+#ifndef SUPPORT_MUTEXLOCKER_H
+#define SUPPORT_MUTEXLOCKER_H
+
+class Mutex;
+
+class MutexLocker {
+public:
+    explicit MutexLocker(Mutex* mutex);
+    ~MutexLocker();
+
+private:
+    MutexLocker(const MutexLocker&);
+    MutexLocker& operator=(const MutexLocker&);
+
+    Mutex* const m_Mutex;
+};
+
+#endif

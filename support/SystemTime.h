@@ -1,0 +1,28 @@
+// The plug-in's only door to sleeping and to the monotonic clock.
+//
+// Production code sleeps with usleep and reads CLOCK_MONOTONIC with
+// clock_gettime. Tests replace both functions so that a three-second wait
+// runs in virtual time; they do so before any thread of the plug-in starts.
+#ifndef SUPPORT_SYSTEMTIME_H
+#define SUPPORT_SYSTEMTIME_H
+
+#include <time.h>
+#include <unistd.h>
+
+class SystemTime {
+public:
+    typedef int (*SleepFunction)(useconds_t microseconds);
+    typedef int (*ClockFunction)(clockid_t clock, struct timespec* now);
+
+    static void Sleep(useconds_t microseconds);
+    static void ReadMonotonicClock(struct timespec* now);
+
+    static void Replace(SleepFunction sleep, ClockFunction clock);
+    static void Restore();
+
+private:
+    static SleepFunction m_Sleep;
+    static ClockFunction m_Clock;
+};
+
+#endif

@@ -1,0 +1,47 @@
+// One line on standard error per library call or delivered report, for
+// VORNSIM_TRACE: 1 traces every call but the frequent state reads and
+// position queries, 2 traces those as well.
+//
+// A call's line shows its arguments and, for out-pointers, what the call
+// wrote: "[vornsim] getVolume(&100) = 0".
+#ifndef TOOLS_SIM_SIMTRACE_H
+#define TOOLS_SIM_SIMTRACE_H
+
+#include "SimPlayer.h"
+#include "vornstbapi.h"
+
+#include <string>
+
+class SimTrace {
+public:
+    static const int CALLS = 1;
+    static const int EVERYTHING = 2;
+
+    template <typename... Args>
+    static void Call(int level, int needed, const char* name, int result, Args... args)
+    {
+        if (level < needed)
+            return;
+        std::string arguments;
+        ((Append(arguments, args, result == 0), arguments += ", "), ...);
+        if (!arguments.empty())
+            arguments.resize(arguments.size() - 2);
+        Write(std::string("[vornsim] ") + name + "(" + arguments + ") = " + std::to_string(result));
+    }
+
+    static void Report(int level, const SimReport& report, bool delivered);
+
+    static const char* StateName(int state);
+    static const char* EventName(int event);
+
+private:
+    static void Append(std::string& line, int value, bool written);
+    static void Append(std::string& line, const char* text, bool written);
+    static void Append(std::string& line, const int* out, bool written);
+    static void Append(std::string& line, char** out, bool written);
+    static void Append(std::string& line, const vornstbapi_playbackState* out, bool written);
+    static void Append(std::string& line, const void* pointer, bool written);
+    static void Write(const std::string& line);
+};
+
+#endif

@@ -1,0 +1,51 @@
+/*
+ * The player simulator's own functions, beside the vornstbapi_* functions
+ * that it implements.
+ *
+ * A host looks these up with dlsym and goes without them when they are
+ * missing, as they are from a box's real player library. They read what the
+ * player was told (so that a host can show volume, rectangles and the colour
+ * key) and change the simulated time's pace.
+ */
+#ifndef VORNSIM_H
+#define VORNSIM_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VORNSIM_URL_SIZE 256
+
+typedef struct VornSimStatus {
+    int state;             /* vornstbapi_playbackState */
+    int endEvent;          /* vornstbapi_playbackEvent that ended the last playback, 1 while one runs */
+    double positionSeconds;
+    double durationSeconds; /* negative: the media has no length */
+    double clockSeconds;   /* simulated time since the library was loaded */
+    double speedup;        /* simulated seconds per real second */
+    int speed;             /* 1/256, as vornstbapi_setSpeed */
+    int volume;
+    int muted;
+    int windowRect[4];     /* x, y, width, height */
+    int clipRect[4];
+    int colorKey[3];       /* red, green, blue */
+    int screenSize;        /* code, as vornstbapi_setScreenSize */
+    int videoMode;
+    int live;
+    unsigned long reports; /* state changes delivered to the callback */
+    char url[VORNSIM_URL_SIZE]; /* last URL played, cut to fit */
+} VornSimStatus;
+
+/* Fills the record; 0 on success, 1 for a null record. */
+int vornsim_status(VornSimStatus* status);
+/* Changes the pace of the simulated time from now on; factors from 0.01 to 100000. */
+int vornsim_set_speedup(double factor);
+
+typedef int (*vornsim_status_func)(VornSimStatus*);
+typedef int (*vornsim_set_speedup_func)(double);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
