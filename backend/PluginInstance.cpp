@@ -77,14 +77,6 @@ bool LookUpSize(const ScreenSize* sizes, unsigned count, unsigned index, int& wi
     return true;
 }
 
-// Counts position queries without ever overflowing: at the int limit the
-// count wraps to the smallest value in the same place of the cycle of
-// three, so the every-third-call pattern goes on unbroken.
-int NextQueryCount(int count)
-{
-    return count < INT_MAX ? count + 1 : INT_MAX % 3 + 1;
-}
-
 bool LiesOutside(long long low, long long high, int limit)
 {
     return low < 0 || low > limit || high < 0 || high > limit;
@@ -195,7 +187,7 @@ int PluginInstance::GetPosition(double* seconds)
         return -1;
     }
     const int query = m_PositionQueries;
-    m_PositionQueries = NextQueryCount(query);
+    m_PositionQueries = NextPositionQuery(query);
     if (query % 3 == 0) {
         m_PlaybackController->GetPosition(m_CachedPosition);
     }
@@ -251,6 +243,14 @@ bool PluginInstance::LiesOffScreen(const OVB_Rect& rect) const
     const long long right = static_cast<long long>(rect.x) + rect.width;
     const long long bottom = static_cast<long long>(rect.y) + rect.height;
     return LiesOutside(rect.x, right, m_ScreenWidth) || LiesOutside(rect.y, bottom, m_ScreenHeight);
+}
+
+// At the int limit the count wraps to the smallest value in the same
+// place of the cycle of three, so the every-third-call pattern goes on
+// unbroken instead of overflowing.
+int PluginInstance::NextPositionQuery(int query)
+{
+    return query < INT_MAX ? query + 1 : INT_MAX % 3 + 1;
 }
 
 bool PluginInstance::IsRectangleEqual(OVB_Rect& first, OVB_Rect& second)

@@ -30,6 +30,8 @@ public:
     static bool GetScreenSize(int& width, int& height);
     static bool GetScreenSizeFromVideo(int& width, int& height);
     static bool IsRectangleEqual(OVB_Rect& first, OVB_Rect& second);
+    // The position-query count that follows query; never overflows.
+    static int NextPositionQuery(int query);
 
     int Play();
     int Pause();

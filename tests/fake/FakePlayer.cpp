@@ -63,6 +63,7 @@ struct FakePlayer::Data {
     std::condition_variable reportsDone;
     std::deque<PendingReport> reports;
     bool delivering = false;
+    bool stopping = false;
     int delivered = 0;
     int dropped = 0;
 
@@ -105,12 +106,15 @@ struct FakePlayer::Data {
         return standing != results.end() ? standing->second : 0;
     }
 
-    // The library thread runs for the rest of the process once started.
+    // The library thread runs from the first report to the next Reset.
     void DeliverReports()
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            reportQueued.wait(lock, [this] { return !reports.empty(); });
+            reportQueued.wait(lock, [this] { return !reports.empty() || stopping; });
+            if (reports.empty()) {
+                return;
+            }
             const PendingReport report = reports.front();
             reports.pop_front();
             delivering = true;
@@ -149,10 +153,21 @@ FakePlayer::FakePlayer()
 
 FakePlayer::~FakePlayer() = default;
 
+// Ends the library thread too, so that no thread of the fake outlives a
+// test that resets at its end.
 void FakePlayer::Reset()
 {
     std::unique_lock<std::mutex> lock(m_Data->mutex);
     m_Data->WaitForReportsLocked(lock);
+    std::thread libraryThread = std::move(m_Data->libraryThread);
+    m_Data->stopping = true;
+    m_Data->reportQueued.notify_all();
+    lock.unlock();
+    if (libraryThread.joinable()) {
+        libraryThread.join();
+    }
+    lock.lock();
+    m_Data->stopping = false;
     m_Data->ResetScript();
 }
 

@@ -60,8 +60,10 @@ class FakePlayer {
 public:
     static FakePlayer& Get();
 
-    // Back to the defaults above. Waits until every report queued for the
-    // library thread has been delivered first.
+    // Back to the defaults above. First delivers every report queued for
+    // the library thread, then ends that thread (the next report starts it
+    // again), so call it at the end of a test too. Not to be called while
+    // other threads still report, nor from the library thread.
     void Reset();
 
     // Reported state.

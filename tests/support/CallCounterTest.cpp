@@ -12,6 +12,8 @@ namespace {
 
 const long long START_MS = 500000;
 const long long INTERVAL_MS = 10000;
+// More milliseconds than 32 bits hold.
+const long long THIRTY_DAYS_MS = 30LL * 24 * 3600 * 1000;
 
 // One counted call: when it is made, after the first call, and the line
 // that it alone writes ("" for none).
@@ -114,8 +116,8 @@ TEST(CallCounterAloneTest, TimeIsTheMonotonicClockInWholeMilliseconds)
     EXPECT_EQ(START_MS, CallCounter::time());
     SystemTime::Sleep(1);
     EXPECT_EQ(START_MS + 1, CallCounter::time());
-    time.Advance(3LL * 24 * 3600 * 1000);
-    EXPECT_EQ(START_MS + 1 + 3LL * 24 * 3600 * 1000, CallCounter::time());
+    time.Advance(THIRTY_DAYS_MS);
+    EXPECT_EQ(START_MS + 1 + THIRTY_DAYS_MS, CallCounter::time());
 }
 
 } // namespace

@@ -69,7 +69,7 @@ void SimEngine::Status(VornSimStatus& status)
     status.state = m_Player.State();
     status.endEvent = m_Player.EndEvent();
     status.positionSeconds = m_Player.PositionMs() / 1000.0;
-    status.durationSeconds = media.HasLength() ? media.durationMs / 1000.0 : -1.0;
+    status.durationSeconds = media.wellFormed && media.HasLength() ? media.durationMs / 1000.0 : -1.0;
     status.clockSeconds = m_Player.Clock() / 1000.0;
     status.speedup = Factor();
     status.speed = m_Player.Speed();

@@ -1,30 +1,10 @@
 #include "SimTrace.h"
 
+#include "VornNames.h"
+
 #include <cstdio>
 
 namespace {
-
-const char* const STATE_NAMES[] = {"unknown", "stopped", "initializing", "playing", "paused",
-                                   "seeking", "buffering", "finished", "deinitializing"};
-
-const char* const EVENT_NAMES[] = {"unknown",
-                                   "no event",
-                                   "media description changed",
-                                   "media read stalled",
-                                   "end of media",
-                                   "error media format not supported",
-                                   "error internal error",
-                                   "error media read failed",
-                                   "error media open failed",
-                                   "external action",
-                                   "error media protocol not supported",
-                                   "error media permission denied"};
-
-template <size_t Count>
-const char* NameOf(const char* const (&names)[Count], int value)
-{
-    return value > 0 && static_cast<size_t>(value) < Count ? names[value] : names[0];
-}
 
 std::string Quoted(const char* text)
 {
@@ -38,18 +18,8 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
     if (level < CALLS)
         return;
     Write(std::string("[vornsim] ") + (delivered ? "report" : "report (no callback)") + " '" +
-          StateName(report.previous) + "' '" + StateName(report.next) + "' '" + EventName(report.event) +
-          "'");
-}
-
-const char* SimTrace::StateName(int state)
-{
-    return NameOf(STATE_NAMES, state);
-}
-
-const char* SimTrace::EventName(int event)
-{
-    return NameOf(EVENT_NAMES, event);
+          VornNames::StateName(report.previous) + "' '" + VornNames::StateName(report.next) + "' '" +
+          VornNames::EventName(report.event) + "'");
 }
 
 void SimTrace::Append(std::string& line, int value, bool)
@@ -74,7 +44,7 @@ void SimTrace::Append(std::string& line, char** out, bool written)
 
 void SimTrace::Append(std::string& line, const vornstbapi_playbackState* out, bool written)
 {
-    line += written && out != nullptr ? std::string("&") + StateName(*out) : std::string("&");
+    line += written && out != nullptr ? std::string("&") + VornNames::StateName(*out) : std::string("&");
 }
 
 void SimTrace::Append(std::string& line, const void* pointer, bool)

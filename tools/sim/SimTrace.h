@@ -31,9 +31,6 @@ public:
 
     static void Report(int level, const SimReport& report, bool delivered);
 
-    static const char* StateName(int state);
-    static const char* EventName(int event);
-
 private:
     static void Append(std::string& line, int value, bool written);
     static void Append(std::string& line, const char* text, bool written);

@@ -1,0 +1,15 @@
+// How the benchmarks run: the short ones repeated and counted by their
+// median, so that one disturbed repetition does not decide a ratio; the
+// long ones (event latency, idle CPU) once, timed by themselves.
+#ifndef BENCH_BENCHSETTINGS_H
+#define BENCH_BENCHSETTINGS_H
+
+#include <benchmark/benchmark.h>
+
+class BenchSettings {
+public:
+    static benchmark::internal::Benchmark* Short(benchmark::internal::Benchmark* benchmark);
+    static benchmark::internal::Benchmark* Long(benchmark::internal::Benchmark* benchmark);
+};
+
+#endif

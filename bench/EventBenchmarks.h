@@ -1,0 +1,26 @@
+// The event path, from the player library's callback to the browser's
+// notify_event, for a report that reaches the browser as "playback end"
+// (playing to deinitializing, end of media: one event, no library call on
+// the way). The benchmark's thread plays the library's thread.
+//
+// - Latency with an idle dispatch thread: each report comes a random time
+//   after the previous delivery, so that it meets the thread's 50 ms poll
+//   of the empty queue at any point; median, 99th percentile and maximum.
+// - Throughput with a full queue: the dispatch thread is held inside the
+//   browser's notify_event while 100 reports fill the queue, then let go;
+//   the time until the last of them reaches the browser. Heap allocations
+//   are counted on all threads over the whole round and given per
+//   delivered event, and the diagnostic lines of one delivery are counted.
+//
+// Both leave the controller in its "ended" play state, so they run last.
+#ifndef BENCH_EVENTBENCHMARKS_H
+#define BENCH_EVENTBENCHMARKS_H
+
+class RatioReporter;
+
+class EventBenchmarks {
+public:
+    static void Register(RatioReporter& reporter);
+};
+
+#endif

@@ -1,0 +1,97 @@
+#include "QueryBenchmarks.h"
+
+#include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <time.h>
+
+#include "AllocationCounter.h"
+#include "BenchSettings.h"
+#include "PlayingElement.h"
+#include "RatioReporter.h"
+#include "stb/VornStbApi.h"
+#include "vornstbapi.h"
+
+namespace {
+
+typedef int (*Query)(OVB_t* handle, double* seconds);
+
+const int VOLUME = 50;
+
+// The floor of both queries, reached like them through a pointer.
+__attribute__((noinline)) int ReadClockOnly(OVB_t*, double* seconds)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    *seconds = static_cast<double>(now.tv_nsec);
+    return 0;
+}
+
+void CountAllocations(benchmark::State& state, long long before)
+{
+    state.counters["allocs"] = static_cast<double>(AllocationCounter::OnThisThread() - before)
+        / static_cast<double>(state.iterations());
+}
+
+void RunQuery(benchmark::State& state, Query query, OVB_t* handle)
+{
+    benchmark::DoNotOptimize(query);
+    double seconds = 0.0;
+    const long long before = AllocationCounter::OnThisThread();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(query(handle, &seconds));
+        benchmark::DoNotOptimize(seconds);
+    }
+    CountAllocations(state, before);
+}
+
+void AdapterSetVolume(benchmark::State& state)
+{
+    VornStbApi* api = VornStbApi::GetInstance();
+    const long long before = AllocationCounter::OnThisThread();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(api->SetVolume(VOLUME));
+    }
+    CountAllocations(state, before);
+}
+
+void TwoLibraryCallsUnderLock(benchmark::State& state)
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_t mutex;
+    pthread_mutex_init(&mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    vornstbapi_playbackState playerState;
+    for (auto _ : state) {
+        pthread_mutex_lock(&mutex);
+        benchmark::DoNotOptimize(vornstbapi_getPlaybackState(&playerState));
+        benchmark::DoNotOptimize(vornstbapi_setVolume(VOLUME));
+        pthread_mutex_unlock(&mutex);
+    }
+    pthread_mutex_destroy(&mutex);
+}
+
+} // namespace
+
+void QueryBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
+{
+    OVB_t* handle = element.Handle();
+    const Query position = element.Table().get_position;
+    const Query duration = element.Table().get_duration;
+    double seconds = 0.0;
+    duration(handle, &seconds);
+
+    BenchSettings::Short(benchmark::RegisterBenchmark("GetPosition", RunQuery, position, handle));
+    BenchSettings::Short(benchmark::RegisterBenchmark("GetDurationCached", RunQuery, duration, handle));
+    BenchSettings::Short(benchmark::RegisterBenchmark("FloorClockThroughPointer", RunQuery, ReadClockOnly, handle));
+    BenchSettings::Short(benchmark::RegisterBenchmark("AdapterSetVolume", AdapterSetVolume));
+    BenchSettings::Short(benchmark::RegisterBenchmark("FloorTwoCallsOneLock", TwoLibraryCallsUnderLock));
+
+    reporter.AddRatio("g_get_position, 2 of 3 from the cache", "GetPosition", "FloorClockThroughPointer", 1.5);
+    reporter.AddRatio("g_get_duration, duration cached", "GetDurationCached", "FloorClockThroughPointer", 1.5);
+    reporter.AddRatio("VornStbApi::SetVolume while playing", "AdapterSetVolume", "FloorTwoCallsOneLock", 1.5);
+    reporter.AddFigure("allocations per position query", "GetPosition", "allocs", "", RatioReporter::AT_MOST, 0);
+    reporter.AddFigure("allocations per duration query", "GetDurationCached", "allocs", "", RatioReporter::AT_MOST, 0);
+    reporter.AddFigure("allocations per adapter operation", "AdapterSetVolume", "allocs", "", RatioReporter::AT_MOST, 0);
+}

@@ -1,0 +1,280 @@
+#include "BrowserDriver.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const size_t KEPT_FAILURES = 20;
+
+std::string Describe(const BrowserCommand& command, int result)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s(slot %d, %g) returned %d", CommandDecoder::OperationName(command.m_Operation),
+        command.m_Slot, command.m_Value, result);
+    return text;
+}
+
+} // namespace
+
+BrowserDriver::BrowserDriver(EventAudit& audit, int slots)
+    : m_Audit(audit)
+    , m_BrowserFuncs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION, EventAudit::Notify }
+    , m_Table()
+    , m_Slots(static_cast<size_t>(slots))
+    , m_LiveElements(0)
+    , m_ElementsMade(0)
+    , m_TimesLastElementWent(0)
+    , m_ControllerExists(false)
+    , m_Finished(false)
+    , m_Operations(BrowserCommand::OPERATION_COUNT, 0)
+    , m_FailureCount(0)
+{
+    for (Slot& slot : m_Slots) {
+        m_Handles.emplace_back(new OVB_t { nullptr });
+        slot = Slot { m_Handles.back().get(), false };
+    }
+    Initialize();
+}
+
+BrowserDriver::~BrowserDriver()
+{
+    Finish();
+}
+
+int BrowserDriver::Slots() const
+{
+    return static_cast<int>(m_Slots.size());
+}
+
+void BrowserDriver::Perform(const BrowserCommand& command)
+{
+    Slot& slot = m_Slots[static_cast<size_t>(command.m_Slot) % m_Slots.size()];
+    switch (command.m_Operation) {
+    case BrowserCommand::NEW:
+        if (slot.m_Live) {
+            Destroy(slot);
+        }
+        New(slot);
+        return;
+    case BrowserCommand::DESTROY:
+        Destroy(slot);
+        return;
+    case BrowserCommand::PLAY:
+        Play(slot);
+        return;
+    case BrowserCommand::INITIALIZE:
+        Initialize();
+        return;
+    case BrowserCommand::SHUTDOWN:
+        Shutdown();
+        return;
+    default:
+        Forward(command, slot);
+        return;
+    }
+}
+
+void BrowserDriver::Finish()
+{
+    if (m_Finished) {
+        return;
+    }
+    m_Finished = true;
+    for (Slot& slot : m_Slots) {
+        if (slot.m_Live) {
+            Destroy(slot);
+        }
+    }
+    Shutdown();
+}
+
+bool BrowserDriver::MayCreateOrDestroyController(const BrowserCommand& command) const
+{
+    const Slot& slot = m_Slots[static_cast<size_t>(command.m_Slot) % m_Slots.size()];
+    const bool removesLastElement = slot.m_Live && m_LiveElements == 1;
+    switch (command.m_Operation) {
+    case BrowserCommand::PLAY:
+        return slot.m_Live && !m_ControllerExists;
+    case BrowserCommand::INITIALIZE:
+        return !m_ControllerExists;
+    case BrowserCommand::NEW:
+    case BrowserCommand::DESTROY:
+        return removesLastElement && m_ControllerExists;
+    case BrowserCommand::SHUTDOWN:
+        return m_ControllerExists;
+    default:
+        return false;
+    }
+}
+
+int BrowserDriver::LiveElements() const
+{
+    return m_LiveElements;
+}
+
+int BrowserDriver::TimesLastElementWent() const
+{
+    return m_TimesLastElementWent;
+}
+
+long long BrowserDriver::Operations() const
+{
+    long long total = 0;
+    for (long long count : m_Operations) {
+        total += count;
+    }
+    return total;
+}
+
+long long BrowserDriver::Operations(BrowserCommand::Operation operation) const
+{
+    return m_Operations[operation];
+}
+
+std::vector<std::string> BrowserDriver::Failures() const
+{
+    std::vector<std::string> failures = m_Failures;
+    if (m_FailureCount > static_cast<long long>(m_Failures.size())) {
+        failures.push_back("... " + std::to_string(m_FailureCount) + " unexpected results in all");
+    }
+    return failures;
+}
+
+void BrowserDriver::New(Slot& slot)
+{
+    const BrowserCommand command = { BrowserCommand::NEW, 0, 0.0, {}, {} };
+    Count(command.m_Operation);
+    m_Handles.emplace_back(new OVB_t { nullptr });
+    slot.m_Handle = m_Handles.back().get();
+    const int number = ++m_ElementsMade;
+    std::string url = "http://box.local/clip-" + std::to_string(number) + ".mp4";
+    char name[] = "url";
+    char* argn[] = { name };
+    char* argv[] = { &url[0] };
+    m_Audit.Creating(slot.m_Handle, number);
+    const int result = m_Table.new_instance(slot.m_Handle, 1, argn, argv, 0);
+    m_Audit.Created(slot.m_Handle, result == 0);
+    Expect(result == 0 && slot.m_Handle->plugin_instance != nullptr, command, result);
+    if (result != 0) {
+        return;
+    }
+    slot.m_Live = true;
+    ++m_LiveElements;
+}
+
+void BrowserDriver::Destroy(Slot& slot)
+{
+    const BrowserCommand command = { BrowserCommand::DESTROY, 0, 0.0, {}, {} };
+    Count(command.m_Operation);
+    if (!slot.m_Live) {
+        Expect(m_Table.destroy(slot.m_Handle) == -1, command, 0);
+        return;
+    }
+    m_Audit.Destroying(slot.m_Handle);
+    const int result = m_Table.destroy(slot.m_Handle);
+    m_Audit.Destroyed(slot.m_Handle);
+    Expect(result == 0 && slot.m_Handle->plugin_instance == nullptr, command, result);
+    slot.m_Live = false;
+    if (--m_LiveElements == 0) {
+        ++m_TimesLastElementWent;
+        m_ControllerExists = false;
+    }
+}
+
+// Playing a live element always makes it the owner: nothing here makes the
+// creation of the controller fail.
+void BrowserDriver::Play(Slot& slot)
+{
+    const BrowserCommand command = { BrowserCommand::PLAY, 0, 0.0, {}, {} };
+    Count(command.m_Operation);
+    if (!slot.m_Live) {
+        const int result = m_Table.play(slot.m_Handle);
+        Expect(result == -1, command, result);
+        return;
+    }
+    m_Audit.Playing(slot.m_Handle);
+    const int result = m_Table.play(slot.m_Handle);
+    m_Audit.Played(slot.m_Handle, true);
+    m_ControllerExists = true;
+    Expect(result == 0 || result == -1, command, result);
+}
+
+void BrowserDriver::Initialize()
+{
+    const BrowserCommand command = { BrowserCommand::INITIALIZE, 0, 0.0, {}, {} };
+    Count(command.m_Operation);
+    const int result = VideoInitialize(&m_BrowserFuncs, &m_Table);
+    Expect(result == 0, command, result);
+    m_ControllerExists = true;
+}
+
+void BrowserDriver::Shutdown()
+{
+    const BrowserCommand command = { BrowserCommand::SHUTDOWN, 0, 0.0, {}, {} };
+    Count(command.m_Operation);
+    const int result = VideoShutdown();
+    m_Audit.OwnerReleased();
+    Expect(result == 0, command, result);
+    m_ControllerExists = false;
+}
+
+void BrowserDriver::Forward(const BrowserCommand& command, Slot& slot)
+{
+    Count(command.m_Operation);
+    double output = -1.0;
+    const int result = Call(command, slot.m_Handle, output);
+    if (!slot.m_Live) {
+        Expect(result == -1, command, result);
+        return;
+    }
+    switch (command.m_Operation) {
+    case BrowserCommand::GET_POSITION:
+        Expect(result == 0 && std::isfinite(output) && output >= 0.0, command, result);
+        return;
+    case BrowserCommand::GET_DURATION:
+        Expect(result == 0 && !(output < 0.0), command, result);
+        return;
+    default:
+        Expect(result == 0 || result == -1, command, result);
+        return;
+    }
+}
+
+int BrowserDriver::Call(const BrowserCommand& command, OVB_t* handle, double& output)
+{
+    switch (command.m_Operation) {
+    case BrowserCommand::PAUSE:
+        return m_Table.pause(handle);
+    case BrowserCommand::SET_POSITION:
+        return m_Table.set_position(handle, command.m_Value);
+    case BrowserCommand::SET_VOLUME:
+        return m_Table.set_volume(handle, command.m_Value);
+    case BrowserCommand::SET_RATE:
+        return m_Table.set_playback_rate(handle, command.m_Value);
+    case BrowserCommand::SET_RECT:
+        return m_Table.set_display_rect(handle, command.m_First, command.m_Second, handle);
+    case BrowserCommand::GET_POSITION:
+        return m_Table.get_position(handle, &output);
+    case BrowserCommand::GET_DURATION:
+        return m_Table.get_duration(handle, &output);
+    default:
+        return 0;
+    }
+}
+
+void BrowserDriver::Expect(bool holds, const BrowserCommand& command, int result)
+{
+    if (holds) {
+        return;
+    }
+    ++m_FailureCount;
+    if (m_Failures.size() < KEPT_FAILURES) {
+        m_Failures.push_back(Describe(command, result));
+    }
+}
+
+void BrowserDriver::Count(BrowserCommand::Operation operation)
+{
+    ++m_Operations[operation];
+}

@@ -1,0 +1,195 @@
+#include "PlayerChaos.h"
+
+#include <chrono>
+
+#include "FakePlayer.h"
+
+namespace {
+
+// Every library function that the plug-in calls, but the registration.
+const char* const FALLIBLE_FUNCTIONS[] = {
+    "vornstbapi_getPlaybackState",
+    "vornstbapi_play",
+    "vornstbapi_pause",
+    "vornstbapi_resume",
+    "vornstbapi_stop",
+    "vornstbapi_setVolume",
+    "vornstbapi_setSpeed",
+    "vornstbapi_setWindowRect",
+    "vornstbapi_setClipRect",
+    "vornstbapi_getPositionInSeconds",
+    "vornstbapi_setPositionInSeconds",
+    "vornstbapi_getLengthInSeconds",
+    "vornstbapi_canPause",
+    "vornstbapi_setColorKey",
+    "vornstbapi_getScreenSize",
+    "vornstbapi_getVideoMode",
+};
+
+const int FAILURE_RESULTS[] = { 1, 2, 3, 1000, 1001, 42 };
+const int OUT_OF_TABLE_STATES[] = { 0, 9, -1 };
+const int OUT_OF_TABLE_EVENTS[] = { 0, 12, -7 };
+
+const int LONGEST_BURST = 240;
+const int LONGEST_REST_US = 400;
+
+template <typename T, size_t Count>
+T Pick(const T (&table)[Count], std::mt19937& random)
+{
+    return table[random() % Count];
+}
+
+} // namespace
+
+PlayerChaos::PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog)
+    : m_Random(seed)
+    , m_FailurePercent(failurePercent)
+    , m_Watchdog(watchdog)
+    , m_WatchId(watchdog.Watch("player library thread (stress)"))
+    , m_Pausing(false)
+    , m_Parked(false)
+    , m_Stopping(false)
+    , m_Reports(0)
+    , m_FailuresInjected(0)
+{
+}
+
+PlayerChaos::~PlayerChaos()
+{
+    Stop();
+}
+
+void PlayerChaos::Start()
+{
+    m_Thread = std::thread(&PlayerChaos::Run, this);
+}
+
+void PlayerChaos::Pause()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Pausing = true;
+    m_Changed.wait(lock, [this] { return m_Parked || !m_Thread.joinable(); });
+    lock.unlock();
+    FakePlayer::Get().WaitForLibraryThread();
+}
+
+void PlayerChaos::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Pausing = false;
+    }
+    m_Changed.notify_all();
+}
+
+void PlayerChaos::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Stopping = true;
+    }
+    m_Changed.notify_all();
+    if (m_Thread.joinable()) {
+        m_Thread.join();
+    }
+    m_Watchdog.Done(m_WatchId);
+    FakePlayer::Get().WaitForLibraryThread();
+}
+
+long long PlayerChaos::Reports() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Reports;
+}
+
+long long PlayerChaos::FailuresInjected() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_FailuresInjected;
+}
+
+void PlayerChaos::Run()
+{
+    while (ParkWhilePaused()) {
+        m_Watchdog.Progress(m_WatchId, "reporting a burst of state changes");
+        Burst();
+        m_Watchdog.Progress(m_WatchId, "changing the library's results");
+        ChangeLibrary();
+        // Keeps the fake library's own queue short; the adapter's is what
+        // is meant to overflow.
+        m_Watchdog.Progress(m_WatchId, "waiting for the library thread to deliver the burst");
+        FakePlayer::Get().WaitForLibraryThread();
+        std::this_thread::sleep_for(std::chrono::microseconds(m_Random() % LONGEST_REST_US));
+    }
+}
+
+// False once the chaos is to stop.
+bool PlayerChaos::ParkWhilePaused()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (m_Pausing && !m_Stopping) {
+        m_Parked = true;
+        m_Changed.notify_all();
+        m_Watchdog.Done(m_WatchId);
+        m_Changed.wait(lock, [this] { return !m_Pausing || m_Stopping; });
+        m_Parked = false;
+        m_Watchdog.Progress(m_WatchId, "resumed");
+    }
+    return !m_Stopping;
+}
+
+void PlayerChaos::Burst()
+{
+    FakePlayer& player = FakePlayer::Get();
+    const int reports = 1 + static_cast<int>(m_Random() % LONGEST_BURST);
+    for (int report = 0; report < reports; ++report) {
+        player.MoveTo(RandomState(), RandomEvent());
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Reports += reports;
+}
+
+void PlayerChaos::ChangeLibrary()
+{
+    FakePlayer& player = FakePlayer::Get();
+    player.SetLength(static_cast<int>(m_Random() % 4) * 60);
+    player.SetPosition(static_cast<int>(m_Random() % 120));
+    player.SetCanPause(static_cast<int>(m_Random() % 2));
+    if (static_cast<int>(m_Random() % 100) >= m_FailurePercent) {
+        return;
+    }
+    const std::string function = Pick(FALLIBLE_FUNCTIONS, m_Random);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Failing.erase(function) > 0) {
+        player.SetResult(function, 0);
+        return;
+    }
+    m_Failing.insert(function);
+    player.SetResult(function, Pick(FAILURE_RESULTS, m_Random));
+    ++m_FailuresInjected;
+}
+
+// Mostly states of the player's table, now and then one outside it.
+int PlayerChaos::RandomState()
+{
+    if (m_Random() % 25 == 0) {
+        return Pick(OUT_OF_TABLE_STATES, m_Random);
+    }
+    return VORNSTBAPI_STATE_STOPPED + static_cast<int>(m_Random() % 8);
+}
+
+// Mostly "no event", often a new length, now and then an end or an error.
+int PlayerChaos::RandomEvent()
+{
+    const unsigned roll = m_Random() % 50;
+    if (roll < 30) {
+        return VORNSTBAPI_EVENT_NONE;
+    }
+    if (roll < 36) {
+        return VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED;
+    }
+    if (roll == 49) {
+        return Pick(OUT_OF_TABLE_EVENTS, m_Random);
+    }
+    return VORNSTBAPI_EVENT_MEDIA_READ_STALLED + static_cast<int>(m_Random() % 9);
+}

@@ -1,0 +1,100 @@
+#include "Display.h"
+
+#include <cmath>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const int BAR_WIDTH = 30;
+const double PLAIN_PROGRESS_INTERVAL = 1.0;
+const size_t DEFAULT_COLUMNS = 80;
+
+size_t TerminalColumns(std::FILE* out)
+{
+    struct winsize size;
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+        return DEFAULT_COLUMNS;
+    return size.ws_col;
+}
+
+std::string Clock(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        return "--:--";
+    long whole = static_cast<long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+std::string Bar(double position, double duration)
+{
+    bool known = std::isfinite(duration) && duration > 0.0;
+    int filled = known ? static_cast<int>(BAR_WIDTH * std::fmin(1.0, std::fmax(0.0, position / duration))) : 0;
+    return "[" + std::string(filled, '#') + std::string(BAR_WIDTH - filled, known ? '-' : '?') + "]";
+}
+
+} // namespace
+
+Display::Display(std::FILE* out, bool terminal)
+    : m_Out(out)
+    , m_Terminal(terminal)
+    , m_Columns(terminal ? TerminalColumns(out) : 0)
+    , m_LastPlainProgress(-PLAIN_PROGRESS_INTERVAL)
+{
+}
+
+void Display::Line(double seconds, const std::string& text)
+{
+    ClearProgress();
+    std::fprintf(m_Out, "[%8.3f] %s\n", seconds, text.c_str());
+    if (m_Terminal && !m_Progress.empty())
+        std::fprintf(m_Out, "%s", m_Progress.c_str());
+    std::fflush(m_Out);
+}
+
+void Display::Progress(double seconds, const ProgressSample& sample)
+{
+    std::string line = FormatProgress(sample);
+    if (m_Terminal) {
+        line = line.substr(0, m_Columns - 1);
+        if (line == m_Progress)
+            return;
+        ClearProgress();
+        m_Progress = line;
+        std::fprintf(m_Out, "%s", m_Progress.c_str());
+        std::fflush(m_Out);
+        return;
+    }
+    if (seconds - m_LastPlainProgress < PLAIN_PROGRESS_INTERVAL || line == m_Progress)
+        return;
+    m_LastPlainProgress = seconds;
+    m_Progress = line;
+    Line(seconds, line);
+}
+
+void Display::Finish()
+{
+    if (m_Terminal && !m_Progress.empty())
+        std::fprintf(m_Out, "\n");
+    m_Progress.clear();
+    std::fflush(m_Out);
+}
+
+std::string Display::FormatProgress(const ProgressSample& sample)
+{
+    std::string line = sample.element + " " + Bar(sample.position, sample.duration) + " " +
+                       Clock(sample.position) + "/" + Clock(sample.duration);
+    if (!sample.state.empty())
+        line += "  " + sample.state;
+    if (!sample.lastEvent.empty())
+        line += "  last event: " + sample.lastEvent;
+    return line;
+}
+
+void Display::ClearProgress()
+{
+    if (m_Terminal && !m_Progress.empty())
+        std::fprintf(m_Out, "\r\033[K");
+}

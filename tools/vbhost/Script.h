@@ -1,0 +1,66 @@
+// A scenario script: one browser action or expectation per line.
+//
+// Parse checks the whole script before anything runs: the syntax of every
+// line, and that each line names an element that exists at that point
+// (made by an earlier "new" and not yet destroyed). The language is
+// described in docs/vbhost.md.
+#ifndef TOOLS_VBHOST_SCRIPT_H
+#define TOOLS_VBHOST_SCRIPT_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class Verb {
+    New,
+    Destroy,
+    Play,
+    Pause,
+    Seek,
+    Volume,
+    Rate,
+    Rect,
+    Position,
+    Duration,
+    Poll,
+    Wait,
+    Echo,
+    CanPlay,
+    Speedup,
+    ExpectEvent,
+    ExpectNoEvent,
+    ExpectEnd,
+    ExpectPosition,
+    ExpectDuration,
+    ExpectPlayer
+};
+
+enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+
+struct ScriptCommand {
+    int line = 0;
+    std::string text; // the line as written, without its comment
+    Verb verb = Verb::Echo;
+    std::string element;
+    std::vector<std::pair<std::string, std::string>> arguments; // new
+    std::vector<double> numbers;    // the command's numbers, or the values expected
+    std::vector<std::string> words; // echo's text, canplay's type and codecs, expect-player's field and state
+    int event = -1;
+    Comparison comparison = Comparison::Equal;
+    double limitMs = 0.0;           // within / for
+    bool checkResult = false;       // "-> N" given
+    int expectedResult = 0;
+};
+
+class Script {
+public:
+    // `source` names the script in messages ("demo.vbs", "<stdin>").
+    // On failure `error` is "source:line: what is wrong".
+    static bool Parse(const std::string& text, const std::string& source, std::vector<ScriptCommand>& commands,
+                      std::string& error);
+
+    static const char* ComparisonText(Comparison comparison);
+    static bool Compare(double seen, Comparison comparison, double wanted);
+};
+
+#endif
