@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
 #include "BenchSettings.h"
 #include "EventProbe.h"
+#include "LineFloor.h"
 #include "MinimalPlayer.h"
 #include "RatioReporter.h"
 #include "StderrCapture.h"
@@ -21,18 +23,14 @@ const int LATENCY_SAMPLES = 200;
 // The dispatch thread's poll interval: reports come at every phase of it.
 const long long POLL_INTERVAL_US = 50000;
 const int QUEUE_CAPACITY = 100;
-const int THROUGHPUT_ROUNDS = 20;
+const int THROUGHPUT_ROUNDS = 50;
 const long long DELIVERY_TIMEOUT_MS = 5000;
+const useconds_t HOLD_POLL_US = 100;
 
 bool ReportPlaybackEnd()
 {
     return MinimalPlayer::Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING,
         VORNSTBAPI_EVENT_END_OF_MEDIA);
-}
-
-double Milliseconds(long long ns)
-{
-    return static_cast<double>(ns) / 1e6;
 }
 
 // Nearest rank on the sorted samples, of which there is at least one.
@@ -42,17 +40,22 @@ long long Percentile(const std::vector<long long>& sorted, double percent)
     return sorted[std::min(sorted.size(), std::max<size_t>(rank, 1)) - 1];
 }
 
-// False, and the benchmark skipped, when the report found no callback or
-// was never delivered.
-bool ReportAndWait(benchmark::State& state, long long& reportedNs)
+double Milliseconds(long long ns)
 {
-    const long long expected = EventProbe::Deliveries() + 1;
-    reportedNs = EventProbe::NowNs();
-    if (!ReportPlaybackEnd() || !EventProbe::WaitForDeliveries(expected, DELIVERY_TIMEOUT_MS)) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+// The time from the report to its delivery; -1, and the benchmark
+// skipped, when the report found no callback or was never delivered.
+long long ReportAndWait(benchmark::State& state)
+{
+    const long long delivery = EventProbe::Deliveries() + 1;
+    const long long reportedNs = EventProbe::NowNs();
+    if (!ReportPlaybackEnd() || !EventProbe::WaitForDeliveries(delivery, DELIVERY_TIMEOUT_MS)) {
         state.SkipWithError("a report did not reach the browser");
-        return false;
+        return -1;
     }
-    return true;
+    return EventProbe::DeliveryNs(delivery) - reportedNs;
 }
 
 void Latency(benchmark::State& state)
@@ -63,11 +66,11 @@ void Latency(benchmark::State& state)
     for (auto _ : state) {
         for (int sample = 0; sample < LATENCY_SAMPLES; ++sample) {
             usleep(static_cast<useconds_t>(pause(random)));
-            long long reportedNs = 0;
-            if (!ReportAndWait(state, reportedNs)) {
+            const long long latency = ReportAndWait(state);
+            if (latency < 0) {
                 return;
             }
-            latencies.push_back(EventProbe::LastDeliveryNs() - reportedNs);
+            latencies.push_back(latency);
         }
     }
     std::sort(latencies.begin(), latencies.end());
@@ -82,13 +85,12 @@ void Latency(benchmark::State& state)
 bool FillQueue(benchmark::State& state)
 {
     EventProbe::Hold(true);
-    long long reportedNs = 0;
-    if (!ReportAndWait(state, reportedNs)) {
+    if (ReportAndWait(state) < 0) {
         EventProbe::Hold(false);
         return false;
     }
     while (!EventProbe::IsHolding()) {
-        usleep(100);
+        usleep(HOLD_POLL_US);
     }
     for (int report = 0; report < QUEUE_CAPACITY; ++report) {
         ReportPlaybackEnd();
@@ -96,45 +98,58 @@ bool FillQueue(benchmark::State& state)
     return true;
 }
 
-int LinesOfOneDelivery(benchmark::State& state)
+// The nanoseconds per event of one drained queue; -1 on failure.
+long long DrainOneQueue(benchmark::State& state)
+{
+    if (!FillQueue(state)) {
+        return -1;
+    }
+    const long long first = EventProbe::Deliveries() + 1;
+    const long long last = first + QUEUE_CAPACITY - 1;
+    EventProbe::Hold(false);
+    if (!EventProbe::WaitForDeliveries(last, DELIVERY_TIMEOUT_MS)) {
+        state.SkipWithError("the queued reports did not all reach the browser");
+        return -1;
+    }
+    return (EventProbe::DeliveryNs(last) - EventProbe::DeliveryNs(first)) / (QUEUE_CAPACITY - 1);
+}
+
+std::vector<std::string> LinesOfOneDelivery(benchmark::State& state)
 {
     StderrCapture capture;
-    long long reportedNs = 0;
-    if (!ReportAndWait(state, reportedNs)) {
-        return 0;
+    if (ReportAndWait(state) < 0) {
+        return std::vector<std::string>();
     }
-    return static_cast<int>(capture.Lines().size());
+    return capture.Lines();
 }
 
 void Throughput(benchmark::State& state)
 {
-    const int lines = LinesOfOneDelivery(state);
-    long long drainNs = 0;
-    long long events = 0;
+    const size_t lines = LinesOfOneDelivery(state).size();
+    std::vector<long long> perEvent;
     long long allocations = 0;
     for (auto _ : state) {
         for (int round = 0; round < THROUGHPUT_ROUNDS; ++round) {
             const long long allocationsBefore = AllocationCounter::Total();
-            if (!FillQueue(state)) {
+            const long long ns = DrainOneQueue(state);
+            if (ns < 0) {
                 return;
             }
-            const long long expected = EventProbe::Deliveries() + QUEUE_CAPACITY;
-            const long long releasedNs = EventProbe::NowNs();
-            EventProbe::Hold(false);
-            if (!EventProbe::WaitForDeliveries(expected, DELIVERY_TIMEOUT_MS)) {
-                state.SkipWithError("the queued reports did not all reach the browser");
-                return;
-            }
-            drainNs += EventProbe::LastDeliveryNs() - releasedNs;
-            events += QUEUE_CAPACITY + 1;
             allocations += AllocationCounter::Total() - allocationsBefore;
+            perEvent.push_back(ns);
         }
+        std::sort(perEvent.begin(), perEvent.end());
+        state.SetIterationTime(static_cast<double>(Percentile(perEvent, 50)) / 1e9);
     }
-    const double drained = static_cast<double>(THROUGHPUT_ROUNDS) * QUEUE_CAPACITY;
-    state.counters["events_per_s"] = drained / (static_cast<double>(drainNs) / 1e9);
-    state.counters["us_per_event"] = static_cast<double>(drainNs) / 1e3 / drained;
-    state.counters["allocs_per_event"] = static_cast<double>(allocations) / static_cast<double>(events);
-    state.counters["lines_per_event"] = lines;
+    const double delivered = static_cast<double>(THROUGHPUT_ROUNDS) * (QUEUE_CAPACITY + 1);
+    state.counters["events_per_s"] = 1e9 / static_cast<double>(Percentile(perEvent, 50));
+    state.counters["allocs_per_event"] = static_cast<double>(allocations) / delivered;
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void WriteEventLines(benchmark::State& state)
+{
+    LineFloor::Run(state, LinesOfOneDelivery(state));
 }
 
 } // namespace
@@ -142,14 +157,17 @@ void Throughput(benchmark::State& state)
 void EventBenchmarks::Register(RatioReporter& reporter)
 {
     BenchSettings::Long(benchmark::RegisterBenchmark("EventLatencyIdle", Latency));
-    BenchSettings::Long(benchmark::RegisterBenchmark("EventThroughputFullQueue", Throughput));
+    BenchSettings::Long(benchmark::RegisterBenchmark("EventThroughputFullQueue", Throughput))
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteEventLines", WriteEventLines));
 
     reporter.AddFigure("event latency, median", "EventLatencyIdle", "median_ms", "ms");
     reporter.AddFigure("event latency, 99th percentile", "EventLatencyIdle", "p99_ms", "ms", RatioReporter::AT_MOST,
         55.0);
     reporter.AddFigure("event latency, maximum", "EventLatencyIdle", "max_ms", "ms");
     reporter.AddFigure("event throughput, full queue", "EventThroughputFullQueue", "events_per_s", "events/s");
-    reporter.AddFigure("event delivery time, full queue", "EventThroughputFullQueue", "us_per_event", "us");
-    reporter.AddFigure("diagnostic lines per delivered event", "EventThroughputFullQueue", "lines_per_event", "");
     reporter.AddFigure("allocations per delivered event", "EventThroughputFullQueue", "allocs_per_event", "");
+    reporter.AddRatio("event delivery, full queue, with its lines", "EventThroughputFullQueue",
+        "FloorWriteEventLines", 0.0);
 }

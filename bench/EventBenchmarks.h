@@ -8,11 +8,14 @@
 //   of the empty queue at any point; median, 99th percentile and maximum.
 // - Throughput with a full queue: the dispatch thread is held inside the
 //   browser's notify_event while 100 reports fill the queue, then let go;
-//   the time until the last of them reaches the browser. Heap allocations
-//   are counted on all threads over the whole round and given per
-//   delivered event, and the diagnostic lines of one delivery are counted.
+//   the time per event from the first of them reaching the browser to the
+//   last, in which the thread does nothing but deliver (median of the
+//   rounds). Heap allocations are counted on all threads over each whole
+//   round and given per delivered event.
+// - The floor of one delivery's diagnostic lines: each written with one
+//   write(2) to /dev/null.
 //
-// Both leave the controller in its "ended" play state, so they run last.
+// They leave the controller in its "ended" play state, so they run last.
 #ifndef BENCH_EVENTBENCHMARKS_H
 #define BENCH_EVENTBENCHMARKS_H
 

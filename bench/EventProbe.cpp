@@ -9,9 +9,10 @@
 namespace {
 
 const useconds_t POLL_US = 100;
+const long long KEPT_TIMES = 1024;
 
 std::atomic<long long> g_deliveries(0);
-std::atomic<long long> g_lastDeliveryNs(0);
+std::atomic<long long> g_deliveryNs[KEPT_TIMES];
 std::atomic<pthread_t> g_lastThread(0);
 std::atomic<pid_t> g_lastThreadId(0);
 std::atomic<bool> g_hold(false);
@@ -21,10 +22,15 @@ std::atomic<bool> g_holding(false);
 
 int EventProbe::Notify(OVB_t*, OVB_Event)
 {
-    g_lastDeliveryNs = NowNs();
-    g_lastThread = pthread_self();
-    g_lastThreadId = static_cast<pid_t>(syscall(SYS_gettid));
-    g_deliveries.fetch_add(1);
+    const long long delivery = g_deliveries + 1;
+    g_deliveryNs[delivery % KEPT_TIMES] = NowNs();
+    // The kernel's id costs a system call: asked only when the thread changes.
+    const pthread_t thread = pthread_self();
+    if (thread != g_lastThread) {
+        g_lastThread = thread;
+        g_lastThreadId = static_cast<pid_t>(syscall(SYS_gettid));
+    }
+    g_deliveries = delivery;
     while (g_hold) {
         g_holding = true;
         usleep(POLL_US);
@@ -45,9 +51,9 @@ long long EventProbe::Deliveries()
     return g_deliveries;
 }
 
-long long EventProbe::LastDeliveryNs()
+long long EventProbe::DeliveryNs(long long delivery)
 {
-    return g_lastDeliveryNs;
+    return g_deliveryNs[delivery % KEPT_TIMES];
 }
 
 pthread_t EventProbe::LastThread()

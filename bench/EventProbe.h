@@ -7,6 +7,9 @@
 // clock read and a few atomic stores; the benchmark's thread polls for
 // deliveries. While held, a delivery waits inside Notify until released,
 // which keeps the dispatch thread busy so that the queue behind it fills.
+//
+// Deliveries are numbered from 1; the times of the last 1024 are kept.
+// They are made by one thread at a time, as the plug-in does.
 #ifndef BENCH_EVENTPROBE_H
 #define BENCH_EVENTPROBE_H
 
@@ -21,7 +24,7 @@ public:
 
     static long long NowNs();
     static long long Deliveries();
-    static long long LastDeliveryNs();
+    static long long DeliveryNs(long long delivery);
     // The thread of the last delivery, and its kernel id.
     static pthread_t LastThread();
     static pid_t LastThreadId();

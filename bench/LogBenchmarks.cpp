@@ -1,14 +1,13 @@
 #include "LogBenchmarks.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchSettings.h"
+#include "LineFloor.h"
 #include "PlayingElement.h"
 #include "RatioReporter.h"
 #include "StderrCapture.h"
@@ -36,13 +35,7 @@ void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle, s
 
 void WriteLines(benchmark::State& state, std::shared_ptr<const std::vector<std::string>> lines)
 {
-    const int devNull = open("/dev/null", O_WRONLY);
-    for (auto _ : state) {
-        for (const std::string& line : *lines) {
-            benchmark::DoNotOptimize(write(devNull, line.data(), line.size()));
-        }
-    }
-    close(devNull);
+    LineFloor::Run(state, *lines);
 }
 
 } // namespace

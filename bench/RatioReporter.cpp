@@ -87,8 +87,10 @@ void RatioReporter::PrintRatio(const RatioRow& row) const
     }
     const double ratio = subject->realNs / floor->realNs;
     out << "  " << row.label << ": " << Format("%.1f", subject->realNs) << " ns vs floor "
-        << Format("%.1f", floor->realNs) << " ns = " << Format("%.2f", ratio) << "x (target <= "
-        << Format("%.1f", row.limit) << "x) " << Verdict(ratio <= row.limit);
+        << Format("%.1f", floor->realNs) << " ns = " << Format("%.2f", ratio) << "x";
+    if (row.limit > 0) {
+        out << " (target <= " << Format("%.1f", row.limit) << "x) " << Verdict(ratio <= row.limit);
+    }
     const double* lines = Find(row.subject, LINES_COUNTER);
     if (lines != nullptr && *lines > 0) {
         out << "; " << Format("%.0f", *lines) << " lines, " << Format("%.1f", subject->realNs / *lines)

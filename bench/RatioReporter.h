@@ -18,8 +18,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter();
 
-    // subject's real time over floor's, at most limit. A benchmark with the
-    // counter "lines" is also shown per line.
+    // subject's real time over floor's, at most limit (0: no target). A
+    // subject with the counter "lines" is also shown per line.
     void AddRatio(const std::string& label, const std::string& subject, const std::string& floor, double limit);
     // A counter of a benchmark, shown as it is, or against a limit that
     // it must stay below (strict) or at most reach.

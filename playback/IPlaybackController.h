@@ -12,7 +12,9 @@
 
 class IPlaybackController {
 public:
-    enum PlaybackEvents {
+    // A fixed underlying type, so that any int the caller passes is a value
+    // of the type and the name and mapping functions can reject it.
+    enum PlaybackEvents : int {
         EVENT_PROGRESS = 0,
         EVENT_STALLED = 1,
         EVENT_ERROR = 2,

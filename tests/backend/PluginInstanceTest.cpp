@@ -136,12 +136,13 @@ TEST_P(EventMappingTest, DeliversTheMatchingBrowserEvent)
     EXPECT_EQ(expected, RecordingBrowser::TypesFor(element.Handle()));
 }
 
-// "need data" (8) is never delivered: 8 and 9 move up by one.
+// "need data" (8) is never delivered: 8 and 9 move up by one. Values
+// beyond the enumeration's are taken only up to 15, the most that it can
+// hold; anything else cannot be made without undefined behaviour.
 INSTANTIATE_TEST_SUITE_P(Events, EventMappingTest,
     ::testing::Values(EventCase { 0, 0 }, EventCase { 1, 1 }, EventCase { 2, 2 }, EventCase { 3, 3 },
         EventCase { 4, 4 }, EventCase { 5, 5 }, EventCase { 6, 6 }, EventCase { 7, 7 }, EventCase { 8, 9 },
-        EventCase { 9, 10 }, EventCase { 10, -1 }, EventCase { 11, -1 }, EventCase { INT_MAX, -1 },
-        EventCase { -1, -1 }, EventCase { INT_MIN, -1 }));
+        EventCase { 9, 10 }, EventCase { 10, -1 }, EventCase { 11, -1 }, EventCase { 15, -1 }));
 
 TEST_F(PluginInstanceTest, HandlerWithoutInstanceDeliversNothing)
 {

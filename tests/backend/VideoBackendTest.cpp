@@ -25,7 +25,7 @@ const char* const DESTROY = "int g_destroy(OVB_t*)";
 const char* const ARGUMENT_BANNER = "*****************************************************************\n";
 const unsigned char UNTOUCHED = 0xAB;
 
-const std::string NO_INSTANCE = "[ERROR] PluginInstance* g_get_plugin_instance(OVB_t*): plugin_instance = NULL\n";
+const std::string NO_INSTANCE = BackendTest::Line("[ERROR]", GET_PLUGIN_INSTANCE, ": plugin_instance = NULL");
 
 std::string CanPlay(const std::string& message)
 {

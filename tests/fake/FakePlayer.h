@@ -26,11 +26,12 @@
 //      enable/disable stores 1/0 for the matching is... getter, and
 //      vornstbapi_setPlaybackEventCallback captures the callback.
 //   4. On success, a state set with SetStateAfter becomes the reported one.
-//   5. Hooks set with OnCall run, whatever the result, on the caller's
-//      thread and without the fake's lock, so they may script the fake,
-//      advance virtual time or report an event.
-//   6. An optional real delay (SetCallDuration) keeps the call "inside the
+//   5. An optional real delay (SetCallDuration) keeps the call "inside the
 //      library" for a while, which widens windows for overlap detection.
+//   6. Hooks set with OnCall run, whatever the result, on the caller's
+//      thread and without the fake's lock, so they may script the fake,
+//      advance virtual time or report an event. The call still counts as
+//      in progress while they run.
 //
 // State reads: vornstbapi_getPlaybackState takes the next state queued with
 // QueueStates; once the queue is empty it keeps reporting the last state

@@ -126,13 +126,16 @@ protected:
     }
 
     // The element plays and the player reports that it plays; the element
-    // receives the three events of a start.
+    // receives the three events of a start, and the controller ends its
+    // reaction by asking whether the media can be paused.
     void PlayUntilPlaying(TestElement& element)
     {
         const size_t before = RecordingBrowser::EventsFor(element.Handle()).size();
+        const int pauseChecks = Player().CallCount("vornstbapi_canPause");
         ASSERT_EQ(0, m_Table.play(element.Handle()));
         Player().ReportFromLibraryThread(VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
         ASSERT_TRUE(RecordingBrowser::WaitForEvents(element.Handle(), before + 3));
+        ASSERT_TRUE(WaitUntil([pauseChecks] { return Player().CallCount("vornstbapi_canPause") > pauseChecks; }));
     }
 
     BrowserVideoFuncs m_Browser;

@@ -9,6 +9,15 @@ std::atomic<bool> failNextAllocation(false);
 
 } // namespace
 
+bool CanFailNothrowAllocation()
+{
+#ifdef VB_REPLACE_NOTHROW_NEW
+    return true;
+#else
+    return false;
+#endif
+}
+
 void FailNextNothrowAllocation()
 {
     failNextAllocation = true;
@@ -19,6 +28,7 @@ bool NothrowAllocationFailurePending()
     return failNextAllocation;
 }
 
+#ifdef VB_REPLACE_NOTHROW_NEW
 // The memory comes from the ordinary operator new, so that the ordinary
 // operator delete (and a sanitizer's bookkeeping) matches it.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
@@ -32,3 +42,4 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
+#endif

@@ -59,6 +59,23 @@ TEST_F(PlaybackTest, NewElementAnswersFromItsStubWithoutThePlayer)
     EXPECT_EQ(CallList {}, m_Player.Calls());
 }
 
+TEST_F(PlaybackTest, ProxyDropsEventsWithoutUserOrHandler)
+{
+    Element element;
+    PlaybackEvent event = SEEKED;
+    StderrCapture capture;
+    PlaybackControllerProxy::PlaybackEventHandlerProc(event, nullptr);
+    EXPECT_EQ(CallList { "[VERBOSE] static void PlaybackControllerProxy::PlaybackEventHandlerProc("
+                         "IPlaybackController::PlaybackEvents&, void*): 'seek complete' "
+                  + Pointer(nullptr) + "\n" },
+        capture.Lines());
+
+    element.proxy.RegisterPlaybackEventHandler(nullptr, &element.events);
+    PlaybackControllerProxy::PlaybackEventHandlerProc(event, &element.proxy);
+    EXPECT_EQ(1u, capture.LinesWith("] void PlaybackControllerProxy::Notify(").size());
+    EXPECT_EQ(EventList {}, element.events.Events());
+}
+
 struct HandOver {
     const char* name;
     std::function<void(PlaybackControllerProxy&)> settings;
@@ -90,7 +107,8 @@ TEST_P(HandOverTest, SettingsReachTheControllerInOrderThenRegistrationThenPlay)
     expected.push_back("PlaybackController::Play: ");
     expected.push_back("PlaybackController::Play: '" + GetParam().url + "'");
     EXPECT_EQ(expected, Trace(capture, CONTROLLER));
-    EXPECT_EQ(1u, capture.LinesWith("void PlaybackControllerProxy::Activate(): playback_controller_stub").size());
+    EXPECT_EQ(CallList { "[VERBOSE] void PlaybackControllerProxy::Activate(): playback_controller_stub\n" },
+        capture.LinesWith("playback_controller_stub"));
     EXPECT_EQ(EventList {}, element.events.Events());
     EXPECT_TRUE(element.proxy.IsActivated());
 }
@@ -298,6 +316,9 @@ TEST_F(PlaybackTest, ReleaseWithoutOwnerTouchesNothing)
 // recorded, and the next play tries again.
 TEST_F(PlaybackTest, ElementStaysOnItsStubWhenNoControllerCanBeMade)
 {
+    if (!CanFailNothrowAllocation()) {
+        GTEST_SKIP() << "the sanitizer's runtime keeps its own non-throwing operator new";
+    }
     Element element;
     element.proxy.SetPosition(5.0);
     FailNextNothrowAllocation();

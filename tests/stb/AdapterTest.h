@@ -10,7 +10,6 @@
 
 #include <condition_variable>
 #include <functional>
-#include <initializer_list>
 #include <mutex>
 #include <ostream>
 #include <string>

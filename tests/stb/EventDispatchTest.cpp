@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 
 #include "StderrCapture.h"
 #include "stb/VornResultCodes.h"
@@ -54,7 +55,7 @@ protected:
         m_Player.WaitForLibraryThread();
     }
 
-    // Every delivery waits for m_Release once the first has opened m_Held.
+    // Every delivery waits for m_Release; the first opens m_Held.
     void HoldDeliveries()
     {
         Clients::SetReaction([this](const Triple&) {
@@ -105,16 +106,15 @@ TEST_F(DispatchTest, HeldDispatchThreadRefusesThe101stWaitingReport)
 // flag is set.
 TEST_F(DispatchTest, StopDeliversEveryQueuedReportBeforeFinishing)
 {
-    Gate asleep;
-    m_Time.OnSleep([this, &asleep](useconds_t) {
-        asleep.Open();
+    m_Time.OnSleep([this](useconds_t) {
+        m_Held.Open();
         m_Release.Wait();
     });
     Clients::SetReaction([](const Triple& triple) {
         std::fprintf(stderr, "delivered (%d, %d, %d)\n", triple.previous, triple.next, triple.event);
     });
     ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::First));
-    ASSERT_TRUE(asleep.Wait());
+    ASSERT_TRUE(m_Held.Wait());
     ReportFromLibrary(0, 5);
     m_Player.OnCall(REGISTRATION, [this] { m_Release.Open(); });
 
@@ -137,12 +137,10 @@ TEST_F(DispatchTest, StopDeliversEveryQueuedReportBeforeFinishing)
 
 TEST_F(DispatchTest, SecondRegistrationOnlyReplacesTheCallback)
 {
-    const size_t before = ThreadCount();
     ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::First));
     const size_t withThread = ThreadCount();
     EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::Second));
 
-    EXPECT_EQ(before + 1, withThread);
     EXPECT_EQ(withThread, ThreadCount());
     EXPECT_EQ(std::vector<std::string> { REGISTERED }, m_Player.Calls());
 

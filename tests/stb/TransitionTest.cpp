@@ -123,6 +123,11 @@ struct StartingPoint {
     int state;
 };
 
+void PrintTo(const StartingPoint& point, std::ostream* out)
+{
+    *out << point.transition.name << " from state " << point.state;
+}
+
 class FailingReadTest : public AdapterTest, public ::testing::WithParamInterface<StartingPoint> {
 };
 
@@ -158,6 +163,11 @@ struct WaiterLimit {
     // A player that never shows the wanted state: one sleep after each read.
     int reads;
 };
+
+void PrintTo(const WaiterLimit& limit, std::ostream* out)
+{
+    *out << limit.limitMs << " ms";
+}
 
 class WaiterLimitTest : public AdapterTest, public ::testing::WithParamInterface<WaiterLimit> {
 };

@@ -40,7 +40,7 @@ int EventAudit::Notify(OVB_t* element, OVB_Event event)
 void EventAudit::Creating(OVB_t* element, int number)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Elements[element] = Element { number, STAGE_CREATING, 0 };
+    m_Elements[element] = Element { number, STAGE_CREATING, 0, {} };
 }
 
 void EventAudit::Created(OVB_t* element, bool succeeded)
@@ -101,6 +101,13 @@ std::vector<std::string> EventAudit::Violations() const
     return violations;
 }
 
+std::vector<int> EventAudit::EventsFor(OVB_t* element) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto found = m_Elements.find(element);
+    return found != m_Elements.end() ? found->second.m_Heard : std::vector<int>();
+}
+
 long long EventAudit::Events() const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -127,6 +134,7 @@ void EventAudit::Check(OVB_t* handle, OVB_EventType type)
         return;
     }
     Element& element = found->second;
+    element.m_Heard.push_back(type);
     switch (element.m_Stage) {
     case STAGE_CREATING:
         if (onBrowserThread && type == OVB_EVENT_VIDEO_RESIZE) {

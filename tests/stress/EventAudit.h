@@ -56,6 +56,8 @@ public:
     void OwnerReleased();
 
     std::vector<std::string> Violations() const;
+    // The types of the events the element heard, in order.
+    std::vector<int> EventsFor(OVB_t* element) const;
     long long Events() const;
     long long EventsOffBrowserThread() const;
 
@@ -66,6 +68,7 @@ private:
         int m_Number;
         Stage m_Stage;
         int m_ResizesWhileCreating;
+        std::vector<int> m_Heard;
     };
 
     void Check(OVB_t* handle, OVB_EventType type);

@@ -47,6 +47,11 @@ const StressCase STRESS_CASES[] = {
     { "LibraryFailingOften", 3, 60 },
 };
 
+void PrintTo(const StressCase& config, std::ostream* stream)
+{
+    *stream << config.m_Name;
+}
+
 double StressSeconds()
 {
     const char* text = std::getenv("VB_STRESS_SECONDS");

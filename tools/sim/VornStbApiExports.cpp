@@ -250,13 +250,12 @@ int vornstbapi_getClipRect(int* x, int* y, int* width, int* height)
 // A window of its own ends full-screen display.
 int vornstbapi_setWindowRect(int x, int y, int width, int height)
 {
-    int result = SetSetting("setWindowRect", SimSetting::WindowRect, x, y, width, height);
-    if (result == SIM_RC_OK)
-        SimEngine::Instance().Call([](SimPlayer& player) {
+    return Traced("setWindowRect", [&](SimPlayer& player) {
+        int result = player.Settings().Set(SimSetting::WindowRect, player.State(), {x, y, width, height});
+        if (result == SIM_RC_OK)
             player.Settings().Poke(SimSetting::FullScreen, {0});
-            return SIM_RC_OK;
-        });
-    return result;
+        return result;
+    }, x, y, width, height);
 }
 
 int vornstbapi_getWindowRect(int* x, int* y, int* width, int* height)

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-EventLog* Browser::m_Events = nullptr;
+std::atomic<EventLog*> Browser::m_Events(nullptr);
 
 Browser::Browser(const HostLibraries& libraries, EventLog& events)
     : m_Libraries(libraries)
@@ -17,6 +17,7 @@ Browser::Browser(const HostLibraries& libraries, EventLog& events)
 Browser::~Browser()
 {
     Shutdown();
+    m_Events = nullptr;
 }
 
 int Browser::Initialize()
@@ -113,7 +114,8 @@ std::string Browser::NameOf(const OVB_t* element) const
 
 int Browser::NotifyEvent(OVB_t* element, OVB_Event event)
 {
-    if (m_Events != nullptr)
-        m_Events->Add(element, event.type);
+    EventLog* events = m_Events;
+    if (events != nullptr)
+        events->Add(element, event.type);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "HostLibraries.h"
 #include "ovb_backend.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,7 +64,7 @@ private:
     std::vector<std::unique_ptr<Record>> m_Destroyed;
 
     // notify_event carries no user pointer: the one browser of the process.
-    static EventLog* m_Events;
+    static std::atomic<EventLog*> m_Events;
 };
 
 #endif

@@ -6,7 +6,7 @@
 
 namespace {
 
-const int BAR_WIDTH = 30;
+const int BAR_WIDTH = 20;
 const double PLAIN_PROGRESS_INTERVAL = 1.0;
 const size_t DEFAULT_COLUMNS = 80;
 
@@ -87,9 +87,9 @@ std::string Display::FormatProgress(const ProgressSample& sample)
     std::string line = sample.element + " " + Bar(sample.position, sample.duration) + " " +
                        Clock(sample.position) + "/" + Clock(sample.duration);
     if (!sample.state.empty())
-        line += "  " + sample.state;
+        line += " " + sample.state;
     if (!sample.lastEvent.empty())
-        line += "  last event: " + sample.lastEvent;
+        line += " | " + sample.lastEvent;
     return line;
 }
 

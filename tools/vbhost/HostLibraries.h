@@ -3,7 +3,9 @@
 // symbols, and the plug-in with its four exports.
 //
 // The simulator's own functions (vornsim.h) are looked up but optional, so
-// the host also drives a box's real player library.
+// the host also drives a box's real player library. Both libraries stay
+// loaded until the process ends, as in a browser: threads that they
+// started may still be winding down after VideoShutdown.
 #ifndef TOOLS_VBHOST_HOSTLIBRARIES_H
 #define TOOLS_VBHOST_HOSTLIBRARIES_H
 
