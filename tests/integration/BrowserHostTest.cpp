@@ -126,16 +126,27 @@ protected:
     }
 
     // The element plays and the player reports that it plays; the element
-    // receives the three events of a start, and the controller ends its
-    // reaction by asking whether the media can be paused.
+    // receives the three events of a start, and the controller has done
+    // the whole of its reaction before the test goes on.
     void PlayUntilPlaying(TestElement& element)
     {
         const size_t before = RecordingBrowser::EventsFor(element.Handle()).size();
-        const int pauseChecks = Player().CallCount("vornstbapi_canPause");
         ASSERT_EQ(0, m_Table.play(element.Handle()));
         Player().ReportFromLibraryThread(VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
         ASSERT_TRUE(RecordingBrowser::WaitForEvents(element.Handle(), before + 3));
-        ASSERT_TRUE(WaitUntil([pauseChecks] { return Player().CallCount("vornstbapi_canPause") > pauseChecks; }));
+        WaitForDispatchThread();
+    }
+
+    // The dispatch thread handles one report at a time. To a move to
+    // seeking with "media description changed" the controller only reads
+    // the length of a playing player, so once that read shows, every
+    // report before it has been handled.
+    static void WaitForDispatchThread()
+    {
+        const int reads = Player().CallCount("vornstbapi_getLengthInSeconds");
+        Player().ReportFromLibraryThread(
+            VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_SEEKING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED);
+        ASSERT_TRUE(WaitUntil([reads] { return Player().CallCount("vornstbapi_getLengthInSeconds") > reads; }));
     }
 
     BrowserVideoFuncs m_Browser;

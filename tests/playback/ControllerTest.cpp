@@ -160,7 +160,7 @@ TEST_F(PlaybackTest, ReactionAndNotificationLinesNameWhatHappened)
         lines.back());
 }
 
-// Only values an enumeration can hold: a negative one would be undefined.
+// Only values each enumeration can hold: the player's have no negative ones.
 TEST(PlaybackNamesTest, ValuesOutsideTheTablesAreUnknown)
 {
     const auto state = [](int value) {
@@ -184,6 +184,7 @@ TEST(PlaybackNamesTest, ValuesOutsideTheTablesAreUnknown)
         { playbackEvent(0), "progress" },
         { playbackEvent(9), "seek complete" },
         { playbackEvent(10), "unknown" },
+        { playbackEvent(-1), "unknown" },
     };
     for (const auto& name : names) {
         EXPECT_EQ(name.second, name.first);

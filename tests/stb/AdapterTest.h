@@ -21,6 +21,16 @@
 
 extern const char* const STATE_READ;
 
+// The player states, short.
+const int STOPPED = VORNSTBAPI_STATE_STOPPED;
+const int INITIALIZING = VORNSTBAPI_STATE_INITIALIZING;
+const int PLAYING = VORNSTBAPI_STATE_PLAYING;
+const int PAUSED = VORNSTBAPI_STATE_PAUSED;
+const int SEEKING = VORNSTBAPI_STATE_SEEKING;
+const int BUFFERING = VORNSTBAPI_STATE_BUFFERING;
+const int FINISHED = VORNSTBAPI_STATE_FINISHED;
+const int DEINITIALIZING = VORNSTBAPI_STATE_DEINITIALIZING;
+
 // "vornstbapi_setVolume" for "vornstbapi_setVolume(41)".
 std::string FunctionOf(const std::string& call);
 

@@ -15,7 +15,7 @@ using ConcurrencyTest = AdapterTest;
 
 TEST_F(ConcurrencyTest, LibraryCallsOfTwoThreadsNeverOverlap)
 {
-    m_Player.SetState(VORNSTBAPI_STATE_PLAYING);
+    m_Player.SetState(PLAYING);
     m_Player.SetCallDuration(CALL_US);
     Gate start;
     std::atomic<int> failures(0);
@@ -50,7 +50,7 @@ TEST_F(ConcurrencyTest, LibraryCallsOfTwoThreadsNeverOverlap)
 // wrong lock order deadlocks here (and the suite's time-out fails it).
 TEST_F(ConcurrencyTest, ClientReactionsUseTheAdapterWhileOthersCallIt)
 {
-    m_Player.SetState(VORNSTBAPI_STATE_PLAYING);
+    m_Player.SetState(PLAYING);
     std::atomic<int> reactionFailures(0);
     Clients::SetReaction([&reactionFailures](const Triple&) {
         int position = 0;

@@ -32,6 +32,7 @@ Triple ToTriple(const VornStbApi::PlaybackEventData& data)
     return Triple { data.m_PreviousState, data.m_NewState, data.m_Event };
 }
 
+// The threads of this process, the fake library's and the sanitizer's included.
 size_t ThreadCount()
 {
     const std::filesystem::directory_iterator tasks("/proc/self/task");

@@ -9,13 +9,6 @@
 
 namespace {
 
-const int STOPPED = VORNSTBAPI_STATE_STOPPED;
-const int INITIALIZING = VORNSTBAPI_STATE_INITIALIZING;
-const int PLAYING = VORNSTBAPI_STATE_PLAYING;
-const int PAUSED = VORNSTBAPI_STATE_PAUSED;
-const int SEEKING = VORNSTBAPI_STATE_SEEKING;
-const int BUFFERING = VORNSTBAPI_STATE_BUFFERING;
-
 // The player states a check is tried against: 0 and 9 lie outside 1 to 8.
 const int LOWEST_STATE_TRIED = 0;
 const int HIGHEST_STATE_TRIED = 9;
@@ -242,7 +235,7 @@ TEST_P(OperationTest, FailedStateReadStopsOnlyCheckedOperations)
     const bool checked = operation.row.readsState;
     for (const ResultMapping& read : FAILED_READS) {
         SCOPED_TRACE("state read returns " + std::to_string(read.library));
-        ScriptPlayer(VORNSTBAPI_STATE_PLAYING);
+        ScriptPlayer(PLAYING);
         m_Player.FailStateReads(read.library);
         Outs outs;
 
@@ -255,7 +248,7 @@ TEST_P(OperationTest, FailedStateReadStopsOnlyCheckedOperations)
 TEST_P(OperationTest, MapsTheLibraryResult)
 {
     const Operation& operation = GetParam();
-    const int allowedState = operation.row.readsState ? *operation.row.states.begin() : VORNSTBAPI_STATE_STOPPED;
+    const int allowedState = operation.row.readsState ? *operation.row.states.begin() : STOPPED;
     for (const ResultMapping& mapping : RESULT_MAPPINGS) {
         ScriptPlayer(allowedState);
         m_Player.SetResult(FunctionOf(operation.call), mapping.library);
@@ -286,7 +279,7 @@ using StateCheckerTest = AdapterTest;
 
 TEST_F(StateCheckerTest, MaskZeroFailsWithoutReading)
 {
-    m_Player.SetState(VORNSTBAPI_STATE_PLAYING);
+    m_Player.SetState(PLAYING);
     VornFsmStateChecker checker(STATE_MASK_NONE);
 
     EXPECT_TRUE(checker.IsCheckFail());
@@ -304,7 +297,7 @@ TEST_F(StateCheckerTest, AnyPassesWithoutReadingAndReadsOnceWhenAsked)
     for (const auto& c : cases) {
         SCOPED_TRACE("state read returns " + std::to_string(c.readRc));
         m_Player.Reset();
-        m_Player.QueueStates({ VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING });
+        m_Player.QueueStates({ PAUSED, PLAYING });
         m_Player.FailStateReads(c.readRc);
         VornFsmStateChecker checker(STATE_MASK_ANY);
 
@@ -319,7 +312,7 @@ TEST_F(StateCheckerTest, AnyPassesWithoutReadingAndReadsOnceWhenAsked)
 
 TEST_F(StateCheckerTest, CurrentStateIsTheOneTheCheckRead)
 {
-    m_Player.QueueStates({ VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING });
+    m_Player.QueueStates({ PAUSED, PLAYING });
     VornFsmStateChecker checker(static_cast<VornStateMasks>(STATE_MASK_PLAYING | STATE_MASK_PAUSED));
 
     EXPECT_FALSE(checker.IsCheckFail());
