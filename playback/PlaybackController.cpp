@@ -486,16 +486,16 @@ void PlaybackController::ApplyRememberedSettings()
     SetVolumeImpl(m_Volume);
 }
 
-// The flags are taken with exchange so that a seek the browser makes
-// meanwhile on its own thread is not lost between the test and the clear.
+// The flags are tested and changed in one step (exchange): the browser's
+// thread may meanwhile stop the player (clearing m_PlaybackStarted for the
+// next owner) or seek, and neither may be undone by this reaction.
 void PlaybackController::ReactToPlaying()
 {
-    if (!m_PlaybackStarted) {
+    if (!m_PlaybackStarted.exchange(true)) {
         Notify(EVENT_VIDEO_RESIZE);
         Notify(EVENT_DURATION_CHANGE);
         Notify(EVENT_SEEK_COMPLETE);
         DetectLiveStream();
-        m_PlaybackStarted = true;
     }
     if (m_PositionPending.exchange(false)) {
         SetPositionImpl(m_PendingPosition);

@@ -363,4 +363,28 @@ TEST_F(PlaybackTest, PositionIsZeroWhileThePlayerCannotTell)
     EXPECT_EQ(42.0, seconds);
 }
 
+// The browser's thread may stop the player (handing it to another element)
+// while the dispatch thread is still reacting to the first "playing"; the
+// reaction must not mark the next playback as already started.
+TEST_F(PlaybackTest, StopDuringTheFirstPlayingLeavesTheNextStartAFreshOne)
+{
+    PlaybackController& controller = ControllerWithRecorder();
+    controller.SetPlaybackUrl("http://first");
+    ASSERT_TRUE(controller.Play());
+    bool stopped = false;
+    m_Player.OnCall("vornstbapi_canPause", [&] {
+        if (!stopped) {
+            stopped = true;
+            controller.Stop();
+        }
+    });
+    ReportStart();
+    ASSERT_TRUE(stopped);
+
+    m_Events.Clear();
+    ASSERT_TRUE(controller.Play());
+    ReportStart();
+    EXPECT_EQ((EventList { RESIZE, DURATION, SEEKED }), m_Events.Events());
+}
+
 } // namespace

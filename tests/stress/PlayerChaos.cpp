@@ -3,32 +3,15 @@
 #include <chrono>
 
 #include "FakePlayer.h"
+#include "PlayerFaults.h"
 
 namespace {
 
-// Every library function that the plug-in calls, but the registration.
-const char* const FALLIBLE_FUNCTIONS[] = {
-    "vornstbapi_getPlaybackState",
-    "vornstbapi_play",
-    "vornstbapi_pause",
-    "vornstbapi_resume",
-    "vornstbapi_stop",
-    "vornstbapi_setVolume",
-    "vornstbapi_setSpeed",
-    "vornstbapi_setWindowRect",
-    "vornstbapi_setClipRect",
-    "vornstbapi_getPositionInSeconds",
-    "vornstbapi_setPositionInSeconds",
-    "vornstbapi_getLengthInSeconds",
-    "vornstbapi_canPause",
-    "vornstbapi_setColorKey",
-    "vornstbapi_getScreenSize",
-    "vornstbapi_getVideoMode",
-};
-
-const int FAILURE_RESULTS[] = { 1, 2, 3, 1000, 1001, 42 };
-const int OUT_OF_TABLE_STATES[] = { 0, 9, -1 };
-const int OUT_OF_TABLE_EVENTS[] = { 0, 12, -7 };
+// Outside the tables, but inside the range that the enumerations' types can
+// hold in C++ (0 to 15): a value beyond it would make the fake's own
+// conversion undefined.
+const int OUT_OF_TABLE_STATES[] = { 0, 9, 15 };
+const int OUT_OF_TABLE_EVENTS[] = { 0, 12, 15 };
 
 const int LONGEST_BURST = 240;
 const int LONGEST_REST_US = 400;
@@ -158,14 +141,14 @@ void PlayerChaos::ChangeLibrary()
     if (static_cast<int>(m_Random() % 100) >= m_FailurePercent) {
         return;
     }
-    const std::string function = Pick(FALLIBLE_FUNCTIONS, m_Random);
+    const std::string function = PlayerFaults::Function(m_Random());
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Failing.erase(function) > 0) {
         player.SetResult(function, 0);
         return;
     }
     m_Failing.insert(function);
-    player.SetResult(function, Pick(FAILURE_RESULTS, m_Random));
+    player.SetResult(function, PlayerFaults::Failure(m_Random()));
     ++m_FailuresInjected;
 }
 

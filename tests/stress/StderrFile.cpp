@@ -3,12 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
+// Present when a sanitizer's runtime is linked in: its reports then go to
+// the real standard error, where a person (or CI) sees them, and not into
+// the file with the plug-in's lines.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
 namespace {
+
+void SendSanitizerReportsTo(int fd)
+{
+    if (__sanitizer_set_report_fd != nullptr) {
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    }
+}
 
 std::string TemporaryPattern()
 {
@@ -32,6 +45,7 @@ StderrFile::StderrFile()
     m_Path = path.data();
     std::fflush(stderr);
     m_SavedFd = dup(STDERR_FILENO);
+    SendSanitizerReportsTo(m_SavedFd);
     dup2(fd, STDERR_FILENO);
     close(fd);
     m_Redirected = true;
@@ -51,6 +65,7 @@ void StderrFile::Restore()
     }
     std::fflush(stderr);
     dup2(m_SavedFd, STDERR_FILENO);
+    SendSanitizerReportsTo(STDERR_FILENO);
     m_Redirected = false;
 }
 

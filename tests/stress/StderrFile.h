@@ -1,7 +1,7 @@
 // Sends the process's standard error to a file for the length of a run, so
 // that the plug-in's diagnostic lines of a long run can be counted without
 // holding them in memory. Messages that must reach a person meanwhile (the
-// watchdog's) go to RealStderr().
+// watchdog's) go to RealStderr(), and so do a sanitizer's reports.
 //
 //   StderrFile log;
 //   ... run ...

@@ -1,0 +1,32 @@
+// What the fuzz targets share: virtual time for the plug-in's waits,
+// installed once before any thread of the plug-in starts and kept for the
+// whole run, a fake player reset between inputs that follows every
+// transition the library accepts, and the way a target reports a broken
+// expectation (a message, then abort, which libFuzzer takes for a crash
+// and saves the input of).
+//
+//   extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+//   {
+//       FuzzEnvironment::StartInput();
+//       ...
+//       FuzzEnvironment::Expect(result == 0, "g_new refused an element");
+//   }
+#ifndef FUZZ_FUZZENVIRONMENT_H
+#define FUZZ_FUZZENVIRONMENT_H
+
+#include <string>
+
+#include "ovb_backend.h"
+
+class FuzzEnvironment {
+public:
+    // Virtual time on first use; the fake player back to its defaults.
+    static void StartInput();
+    // The backend table, filled once by a VideoInitialize whose browser
+    // record notifies the current EventAudit; the controller that it made
+    // is destroyed again, so each input starts without one.
+    static VideoBackendFuncs& Backend();
+    static void Expect(bool holds, const std::string& failure);
+};
+
+#endif
