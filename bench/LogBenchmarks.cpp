@@ -2,7 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,22 +32,16 @@ void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle, s
     state.counters["lines"] = static_cast<double>(lines);
 }
 
-void WriteLines(benchmark::State& state, std::shared_ptr<const std::vector<std::string>> lines)
-{
-    LineFloor::Run(state, *lines);
-}
-
 } // namespace
 
 void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
 {
     const SetVolume setVolume = element.Table().set_volume;
     OVB_t* handle = element.Handle();
-    const std::shared_ptr<const std::vector<std::string>> lines(
-        new std::vector<std::string>(LinesOfOneCall(setVolume, handle)));
+    const std::vector<std::string> lines = LinesOfOneCall(setVolume, handle);
 
-    BenchSettings::Short(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle, lines->size()));
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteLines", WriteLines, lines));
+    BenchSettings::Short(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle, lines.size()));
+    BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteLines", LineFloor::Run, lines));
 
     reporter.AddRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", "FloorWriteLines", 1.5);
 }

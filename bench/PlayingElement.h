@@ -3,7 +3,7 @@
 // and the player (MinimalPlayer) in state playing. Destruction destroys
 // the element and shuts the backend down, which ends the dispatch thread.
 //
-// Link with MinimalPlayer: starting the element plays on it. Only one may
+// Built on MinimalPlayer, which the element plays on. Only one may
 // exist at a time; it lives on the thread that makes it.
 #ifndef BENCH_PLAYINGELEMENT_H
 #define BENCH_PLAYINGELEMENT_H
@@ -12,8 +12,8 @@
 
 class PlayingElement {
 public:
-    // notify is the browser's notify_event; the start returns false from
-    // Started() when a step failed.
+    // notify is the browser's notify_event. Started() tells whether every
+    // step succeeded and the player plays.
     explicit PlayingElement(OVB_NotifyEventFunc notify);
     ~PlayingElement();
 

@@ -16,6 +16,7 @@ namespace {
 typedef int (*Query)(OVB_t* handle, double* seconds);
 
 const int VOLUME = 50;
+const double TARGET_RATIO = 1.5;
 
 // The floor of both queries, reached like them through a pointer.
 __attribute__((noinline)) int ReadClockOnly(OVB_t*, double* seconds)
@@ -82,16 +83,18 @@ void QueryBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     double seconds = 0.0;
     duration(handle, &seconds);
 
+    const Query floor = ReadClockOnly;
     BenchSettings::Short(benchmark::RegisterBenchmark("GetPosition", RunQuery, position, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("GetDurationCached", RunQuery, duration, handle));
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorClockThroughPointer", RunQuery, ReadClockOnly, handle));
+    BenchSettings::Short(benchmark::RegisterBenchmark("FloorClockThroughPointer", RunQuery, floor, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("AdapterSetVolume", AdapterSetVolume));
     BenchSettings::Short(benchmark::RegisterBenchmark("FloorTwoCallsOneLock", TwoLibraryCallsUnderLock));
 
-    reporter.AddRatio("g_get_position, 2 of 3 from the cache", "GetPosition", "FloorClockThroughPointer", 1.5);
-    reporter.AddRatio("g_get_duration, duration cached", "GetDurationCached", "FloorClockThroughPointer", 1.5);
-    reporter.AddRatio("VornStbApi::SetVolume while playing", "AdapterSetVolume", "FloorTwoCallsOneLock", 1.5);
-    reporter.AddFigure("allocations per position query", "GetPosition", "allocs", "", RatioReporter::AT_MOST, 0);
-    reporter.AddFigure("allocations per duration query", "GetDurationCached", "allocs", "", RatioReporter::AT_MOST, 0);
-    reporter.AddFigure("allocations per adapter operation", "AdapterSetVolume", "allocs", "", RatioReporter::AT_MOST, 0);
+    reporter.AddRatio("g_get_position, 2 of 3 from the cache", "GetPosition", "FloorClockThroughPointer", TARGET_RATIO);
+    reporter.AddRatio("g_get_duration, duration cached", "GetDurationCached", "FloorClockThroughPointer", TARGET_RATIO);
+    reporter.AddRatio("VornStbApi::SetVolume while playing", "AdapterSetVolume", "FloorTwoCallsOneLock", TARGET_RATIO);
+    const RatioReporter::Bound atMost = RatioReporter::AT_MOST;
+    reporter.AddFigure("allocations per position query", "GetPosition", "allocs", "", atMost, 0);
+    reporter.AddFigure("allocations per duration query", "GetDurationCached", "allocs", "", atMost, 0);
+    reporter.AddFigure("allocations per adapter operation", "AdapterSetVolume", "allocs", "", atMost, 0);
 }

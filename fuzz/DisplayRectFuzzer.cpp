@@ -82,6 +82,15 @@ std::string WindowCall(const OVB_Rect& rect)
         + std::to_string(rect.width) + ", " + std::to_string(rect.height) + ")";
 }
 
+std::string Listed(const std::vector<std::string>& calls)
+{
+    std::string text = "[";
+    for (const std::string& call : calls) {
+        text += (text.size() > 1 ? ", " : "") + call;
+    }
+    return text + "]";
+}
+
 // The model of what the element sends, step by step.
 class WindowModel {
 public:
@@ -157,8 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             "g_set_display_rect gave " + std::to_string(result) + ", not " + std::to_string(expected));
     }
     const std::vector<std::string> windows = player.CallsTo("vornstbapi_setWindowRect");
-    FuzzEnvironment::Expect(windows == sent,
-        std::to_string(windows.size()) + " windows reached the player, the model sent " + std::to_string(sent.size()));
+    FuzzEnvironment::Expect(windows == sent, "the player got " + Listed(windows) + ", the model sent " + Listed(sent));
 
     player.SetResult("vornstbapi_setWindowRect", 0);
     audit.Destroying(&element);

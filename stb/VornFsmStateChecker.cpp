@@ -27,16 +27,6 @@ VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
     m_Rc = allowedNow ? STB_OK : STB_INVALID_STATE;
 }
 
-bool VornFsmStateChecker::IsCheckFail() const
-{
-    return m_Rc != STB_OK;
-}
-
-int VornFsmStateChecker::GetRc() const
-{
-    return m_Rc;
-}
-
 VornStateMasks VornFsmStateChecker::GetCurrentFsmState()
 {
     if (!m_StateRead) {

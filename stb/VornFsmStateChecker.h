@@ -10,8 +10,8 @@ class VornFsmStateChecker {
 public:
     explicit VornFsmStateChecker(VornStateMasks allowed);
 
-    bool IsCheckFail() const;
-    int GetRc() const;
+    bool IsCheckFail() const { return m_Rc != 0; }
+    int GetRc() const { return m_Rc; }
     // The bit of the player's state: the one the check read, or read now.
     VornStateMasks GetCurrentFsmState();
 

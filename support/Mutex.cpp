@@ -15,13 +15,3 @@ Mutex::~Mutex()
 {
     pthread_mutex_destroy(&m_Handle);
 }
-
-void Mutex::Lock()
-{
-    pthread_mutex_lock(&m_Handle);
-}
-
-void Mutex::UnLock()
-{
-    pthread_mutex_unlock(&m_Handle);
-}

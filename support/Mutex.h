@@ -11,8 +11,11 @@ public:
     Mutex();
     ~Mutex();
 
-    void Lock();
-    void UnLock();
+    // Inline: every adapter operation and every query of the browser locks
+    // and unlocks at least once, and a call each way costs as much as the
+    // uncontended lock itself.
+    void Lock() { pthread_mutex_lock(&m_Handle); }
+    void UnLock() { pthread_mutex_unlock(&m_Handle); }
 
 private:
     Mutex(const Mutex&);

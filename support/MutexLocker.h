@@ -3,12 +3,20 @@
 #ifndef SUPPORT_MUTEXLOCKER_H
 #define SUPPORT_MUTEXLOCKER_H
 
-class Mutex;
+#include "support/Mutex.h"
 
 class MutexLocker {
 public:
-    explicit MutexLocker(Mutex* mutex);
-    ~MutexLocker();
+    explicit MutexLocker(Mutex* mutex)
+        : m_Mutex(mutex)
+    {
+        m_Mutex->Lock();
+    }
+
+    ~MutexLocker()
+    {
+        m_Mutex->UnLock();
+    }
 
 private:
     MutexLocker(const MutexLocker&);

@@ -14,6 +14,7 @@
 
 #include "FakePlayer.h"
 #include "FaultBrowser.h"
+#include "StderrCapture.h"
 #include "VirtualTime.h"
 
 namespace {
@@ -298,5 +299,36 @@ TEST_P(BrowserFaultTest, GivesThePromisedResultWithoutHanging)
 
 INSTANTIATE_TEST_SUITE_P(EveryFault, BrowserFaultTest, ::testing::ValuesIn(BROWSER_FAULTS),
     [](const ::testing::TestParamInfo<BrowserFault>& info) { return std::string(info.param.m_Name); });
+
+// Without the library's reports the controller still drives the player;
+// the element hears only what the browser's own calls raise, and the next
+// controller asks the library again.
+TEST(RegistrationRefusedByTheLibrary, LeavesPlaybackWorkingWithoutReports)
+{
+    VirtualTime time;
+    for (int failure : FAILURES) {
+        SCOPED_TRACE("registration refused with " + std::to_string(failure));
+        FaultBrowser browser(false);
+        Player().SetResult("vornstbapi_setPlaybackEventCallback", failure);
+        {
+            StderrCapture capture;
+            EXPECT_EQ(0, browser.Initialize());
+            EXPECT_EQ(1u, capture.LinesWith("[ERROR] PlaybackController::PlaybackController(): failed to register "
+                                            "callback\n")
+                              .size());
+        }
+        browser.NewOwner(0);
+        EXPECT_EQ(1, Player().CallCount("vornstbapi_play"));
+        EXPECT_FALSE(Player().Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE));
+        EXPECT_EQ(0, browser.Table().set_position(browser.Element(0), 30.0));
+        EXPECT_EQ(std::vector<int>({ OVB_EVENT_VIDEO_RESIZE }), browser.Audit().EventsFor(browser.Element(0)));
+
+        Player().SetResult("vornstbapi_setPlaybackEventCallback", 0);
+        EXPECT_EQ(0, browser.Destroy(0));
+        browser.NewOwner(1);
+        EXPECT_NE(nullptr, Player().Callback());
+        EXPECT_EQ(std::vector<std::string>(), browser.Audit().Violations());
+    }
+}
 
 } // namespace

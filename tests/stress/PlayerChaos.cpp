@@ -113,6 +113,7 @@ bool PlayerChaos::ParkWhilePaused()
     if (m_Pausing && !m_Stopping) {
         m_Parked = true;
         m_Changed.notify_all();
+        m_Watchdog.Progress(m_WatchId, "parked while the browser's thread changes the controller");
         m_Watchdog.Done(m_WatchId);
         m_Changed.wait(lock, [this] { return !m_Pausing || m_Stopping; });
         m_Parked = false;

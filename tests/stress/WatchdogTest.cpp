@@ -19,7 +19,6 @@ protected:
         : m_Now(std::chrono::steady_clock::time_point() + std::chrono::hours(1))
         , m_Watchdog(STDERR_FILENO, LIMIT, false, [this] { return m_Now; })
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
     }
 
     void Advance(std::chrono::milliseconds step) { m_Now += step; }

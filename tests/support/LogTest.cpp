@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,3 +136,39 @@ TEST(LogThreadsTest, ConcurrentLinesNeverInterleave)
 }
 
 } // namespace
+
+// The number in ": %f" messages is formatted by the plug-in itself on the
+// common path; it must match the C library's "%f" byte for byte, rounding
+// ties, signs and the values it hands back to the library included.
+TEST(LogNumberTest, MatchesTheLibrarysFixedNotation)
+{
+    const double values[] = { 0.0, -0.0, 0.5, 0.29, 2.0, -0.1, 1.0 / 3.0, 59.9, 32.5, 100.0, 0.0000005,
+        0.0000015, 0.0000025, 2.5e-7, 0.9999995, 0.99999949, 999999999.9999996, 1e9, 1e9 + 0.5, -123456.7890125,
+        4294967296.5, 1e300, -1e300, 1e-300, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max() };
+    for (const double value : values) {
+        char expected[512];
+        snprintf(expected, sizeof expected, "[INFO] sig: %f\n", value);
+        StderrCapture capture;
+        Log::Info("sig", ": %f", value);
+        EXPECT_EQ(expected, capture.Text()) << "value " << value;
+    }
+}
+
+TEST(LogNumberTest, MatchesTheLibraryOnManyValues)
+{
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> exponent(-8.0, 10.0);
+    std::string expected;
+    StderrCapture capture;
+    for (int index = 0; index < 20000; ++index) {
+        const double magnitude = std::pow(10.0, exponent(random));
+        const double value = index % 2 == 0 ? magnitude : -magnitude;
+        char line[512];
+        snprintf(line, sizeof line, "[INFO] sig: %f\n", value);
+        expected += line;
+        Log::Info("sig", ": %f", value);
+    }
+    EXPECT_EQ(expected, capture.Text());
+}

@@ -1,0 +1,37 @@
+# Cross-building for a 32-bit ARM box with hard-float calls, with Debian's
+# cross compilers (apt-get install g++-arm-linux-gnueabihf). With
+# qemu-user installed, CTest runs the cross-built tests on this machine
+# through the emulator, with the cross libraries as its root:
+#
+#   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+#   cmake --build build-arm -j2 && ctest --test-dir build-arm
+#
+# An integrator's own toolchain file looks the same with the box's
+# compilers, sysroot and flags; the plug-in alone needs nothing else
+# (-DBUILD_TESTING=OFF -DVB_BUILD_TOOLS=OFF). GoogleTest for the cross
+# build is built from Debian's sources (tests/CMakeLists.txt).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+
+set(VB_CROSS_TRIPLE arm-linux-gnueabihf)
+set(VB_CROSS_ROOT /usr/${VB_CROSS_TRIPLE})
+
+set(CMAKE_C_COMPILER ${VB_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${VB_CROSS_TRIPLE}-g++)
+
+# The compilers' defaults are Debian's armhf baseline (ARMv7-A, VFPv3-D16,
+# Thumb-2); hard-float calls are stated so that a mismatch fails loudly.
+# -Wno-psabi silences the notes about argument passing that changed in
+# GCC 7.1: everything here is built by one compiler.
+set(CMAKE_C_FLAGS_INIT "-mfloat-abi=hard")
+set(CMAKE_CXX_FLAGS_INIT "-mfloat-abi=hard -Wno-psabi")
+
+# Libraries, headers and packages from the cross root only; programs (the
+# build's own tools) from this machine.
+set(CMAKE_FIND_ROOT_PATH ${VB_CROSS_ROOT})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;${VB_CROSS_ROOT})
