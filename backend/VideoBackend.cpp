@@ -204,6 +204,22 @@ int g_inert_ok_c(OVB_t*, int64_t)
     return 0;
 }
 
+// Instances read notify_event on the dispatch thread while events are
+// delivered; a browser that initialises again with the same record must not
+// have it rewritten under their feet, so only members that differ are set.
+void CopyBrowserFuncs(const BrowserVideoFuncs& funcs)
+{
+    if (g_browser_video_funcs.size != funcs.size) {
+        g_browser_video_funcs.size = funcs.size;
+    }
+    if (g_browser_video_funcs.version != funcs.version) {
+        g_browser_video_funcs.version = funcs.version;
+    }
+    if (g_browser_video_funcs.notify_event != funcs.notify_event) {
+        g_browser_video_funcs.notify_event = funcs.notify_event;
+    }
+}
+
 void FillBackendFuncs(VideoBackendFuncs& funcs)
 {
     funcs.version = OVB_INTERFACE_VERSION;
@@ -240,9 +256,7 @@ VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackend
         Log::Error(SIGNATURE, ": nsTable or backendFuncs == NULL");
         return -1;
     }
-    g_browser_video_funcs.size = nsTable->size;
-    g_browser_video_funcs.version = nsTable->version;
-    g_browser_video_funcs.notify_event = nsTable->notify_event;
+    CopyBrowserFuncs(*nsTable);
     FillBackendFuncs(*backendFuncs);
     Log::Debug(SIGNATURE, ": Version used in browser: %i.%i", nsTable->version >> 8, nsTable->version & 0xFF);
     Log::Debug(SIGNATURE, ": Sizes: %i %i", nsTable->size, backendFuncs->size);

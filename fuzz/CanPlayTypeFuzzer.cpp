@@ -34,19 +34,6 @@ bool Supported(const char* type)
     return std::strcmp(type, EXACT_TYPE) == 0;
 }
 
-std::vector<std::string> Pieces(const uint8_t* data, size_t size)
-{
-    std::vector<std::string> pieces(1);
-    for (size_t index = 0; index < size; ++index) {
-        if (data[index] == '\0') {
-            pieces.emplace_back();
-        } else {
-            pieces.back().push_back(static_cast<char>(data[index]));
-        }
-    }
-    return pieces;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -55,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const Passing passing = static_cast<Passing>(data[0] % PASSING_COUNT);
-    const std::vector<std::string> pieces = Pieces(data + 1, size - 1);
+    const std::vector<std::string> pieces = FuzzEnvironment::Pieces(data + 1, size - 1);
     std::vector<const char*> codecs;
     for (size_t index = 1; index < pieces.size(); ++index) {
         codecs.push_back(pieces[index].c_str());

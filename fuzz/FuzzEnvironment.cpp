@@ -8,6 +8,7 @@
 
 #include "EventAudit.h"
 #include "FakePlayer.h"
+#include "PlayerScript.h"
 #include "support/SystemTime.h"
 
 // The sanitizer's report channel: libFuzzer keeps it open when it closes
@@ -44,12 +45,8 @@ void FuzzEnvironment::StartInput()
     // Installed before the first thread of the plug-in, for the whole run.
     static const bool installed = (SystemTime::Replace(VirtualSleep, VirtualClock), true);
     (void)installed;
-    FakePlayer& player = FakePlayer::Get();
-    player.Reset();
-    player.SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_pause", VORNSTBAPI_STATE_PAUSED);
-    player.SetStateAfter("vornstbapi_resume", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
+    FakePlayer::Get().Reset();
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
 }
 
 VideoBackendFuncs& FuzzEnvironment::Backend()
@@ -73,4 +70,17 @@ void FuzzEnvironment::Expect(bool holds, const std::string& failure)
         std::fprintf(stderr, "%s\n", text.c_str());
     }
     std::abort();
+}
+
+std::vector<std::string> FuzzEnvironment::Pieces(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> pieces(1);
+    for (size_t index = 0; index < size; ++index) {
+        if (data[index] == '\0') {
+            pieces.emplace_back();
+        } else {
+            pieces.back().push_back(static_cast<char>(data[index]));
+        }
+    }
+    return pieces;
 }

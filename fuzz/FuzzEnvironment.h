@@ -14,7 +14,10 @@
 #ifndef FUZZ_FUZZENVIRONMENT_H
 #define FUZZ_FUZZENVIRONMENT_H
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ovb_backend.h"
 
@@ -27,6 +30,8 @@ public:
     // is destroyed again, so each input starts without one.
     static VideoBackendFuncs& Backend();
     static void Expect(bool holds, const std::string& failure);
+    // The input cut at its NUL bytes: one piece more than there are NULs.
+    static std::vector<std::string> Pieces(const uint8_t* data, size_t size);
 };
 
 #endif

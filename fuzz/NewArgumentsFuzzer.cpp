@@ -36,14 +36,7 @@ char* Piece(Arguments& arguments, const std::string& text)
 
 Arguments Parse(const uint8_t* data, size_t size)
 {
-    std::vector<std::string> pieces(1);
-    for (size_t index = 0; index < size; ++index) {
-        if (data[index] == '\0') {
-            pieces.emplace_back();
-        } else {
-            pieces.back().push_back(static_cast<char>(data[index]));
-        }
-    }
+    const std::vector<std::string> pieces = FuzzEnvironment::Pieces(data, size);
     Arguments arguments;
     for (size_t index = 0; index + 1 < pieces.size(); index += 2) {
         arguments.m_Names.push_back(Piece(arguments, pieces[index]));

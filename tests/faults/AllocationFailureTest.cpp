@@ -25,10 +25,20 @@ FakePlayer& Player()
     return FakePlayer::Get();
 }
 
+class AllocationFailure : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FailingAllocations::Available()) {
+            GTEST_SKIP() << "the non-throwing operator new belongs to the sanitizer's runtime here";
+        }
+    }
+};
+
 // The adapter is made once per process and never destroyed, so this case
 // needs a process in which nothing has made it yet; ctest gives each test
 // a process of its own.
-TEST(AllocationFailure, WithoutAnAdapterTheBackendStartsAndElementsWaitForIt)
+TEST_F(AllocationFailure, WithoutAnAdapterTheBackendStartsAndElementsWaitForIt)
 {
     {
         FailingAllocations failing;
@@ -58,7 +68,7 @@ TEST(AllocationFailure, WithoutAnAdapterTheBackendStartsAndElementsWaitForIt)
     EXPECT_EQ(std::vector<std::string>(), browser.Audit().Violations());
 }
 
-TEST(AllocationFailure, WithoutAControllerTheElementStaysOnItsStubUntilOneCanBeMade)
+TEST_F(AllocationFailure, WithoutAControllerTheElementStaysOnItsStubUntilOneCanBeMade)
 {
     VirtualTime time;
     FaultBrowser browser(false);
@@ -87,7 +97,7 @@ TEST(AllocationFailure, WithoutAControllerTheElementStaysOnItsStubUntilOneCanBeM
 
 // The element that could not be made is not counted: destroying the one
 // that could takes the controller with it.
-TEST(AllocationFailure, AnElementThatCannotBeMadeIsNotCounted)
+TEST_F(AllocationFailure, AnElementThatCannotBeMadeIsNotCounted)
 {
     VirtualTime time;
     FaultBrowser browser;

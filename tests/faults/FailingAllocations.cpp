@@ -3,6 +3,15 @@
 #include <atomic>
 #include <new>
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VB_NOTHROW_NEW_IS_THE_RUNTIMES 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define VB_NOTHROW_NEW_IS_THE_RUNTIMES 1
+#endif
+
 namespace {
 
 // How many allocations are still to fail: 0 none, EVERY_ONE all.
@@ -27,6 +36,15 @@ int FailingAllocations::Refused() const
     return g_refused;
 }
 
+bool FailingAllocations::Available()
+{
+#ifdef VB_NOTHROW_NEW_IS_THE_RUNTIMES
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool FailingAllocations::RefuseNext()
 {
     int left = g_failures_left;
@@ -41,6 +59,7 @@ bool FailingAllocations::RefuseNext()
     }
 }
 
+#ifndef VB_NOTHROW_NEW_IS_THE_RUNTIMES
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (FailingAllocations::RefuseNext()) {
@@ -52,3 +71,4 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
         return nullptr;
     }
 }
+#endif

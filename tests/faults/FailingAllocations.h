@@ -11,6 +11,8 @@
 // The replacement (in FailingAllocations.cpp) hands every other request
 // to the ordinary operator new, so memory it gives out is released by the
 // ordinary delete. One FailingAllocations at a time.
+//
+//   if (!FailingAllocations::Available()) GTEST_SKIP() << "...";
 #ifndef TESTS_FAULTS_FAILINGALLOCATIONS_H
 #define TESTS_FAULTS_FAILINGALLOCATIONS_H
 
@@ -26,6 +28,10 @@ public:
     FailingAllocations& operator=(const FailingAllocations&) = delete;
 
     int Refused() const;
+
+    // False where the operator cannot be replaced: ThreadSanitizer's
+    // runtime defines it for good.
+    static bool Available();
 
     // Used by the replaced operator new only.
     static bool RefuseNext();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FakePlayer.h"
+#include "PlayerScript.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ FaultBrowser::FaultBrowser(bool initialize)
 {
     FakePlayer& player = FakePlayer::Get();
     player.Reset();
-    player.SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_pause", VORNSTBAPI_STATE_PAUSED);
-    player.SetStateAfter("vornstbapi_resume", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
     if (initialize) {
         Initialize();
         return;

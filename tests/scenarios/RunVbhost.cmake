@@ -5,7 +5,7 @@ set(input)
 if(INPUT)
     set(input INPUT_FILE ${INPUT})
 endif()
-execute_process(COMMAND ${VBHOST} ${ARGS} ${input}
+execute_process(COMMAND ${EMULATOR} ${VBHOST} ${ARGS} ${input}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status STREQUAL STATUS)
     message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\nstdout:\n${out}\nstderr:\n${err}")

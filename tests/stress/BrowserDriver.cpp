@@ -52,15 +52,15 @@ void BrowserDriver::Perform(const BrowserCommand& command)
     switch (command.m_Operation) {
     case BrowserCommand::NEW:
         if (slot.m_Live) {
-            Destroy(slot);
+            Destroy(BrowserCommand { BrowserCommand::DESTROY, command.m_Slot, 0.0, {}, {} }, slot);
         }
-        New(slot);
+        New(command, slot);
         return;
     case BrowserCommand::DESTROY:
-        Destroy(slot);
+        Destroy(command, slot);
         return;
     case BrowserCommand::PLAY:
-        Play(slot);
+        Play(command, slot);
         return;
     case BrowserCommand::INITIALIZE:
         Initialize();
@@ -80,9 +80,9 @@ void BrowserDriver::Finish()
         return;
     }
     m_Finished = true;
-    for (Slot& slot : m_Slots) {
-        if (slot.m_Live) {
-            Destroy(slot);
+    for (size_t index = 0; index < m_Slots.size(); ++index) {
+        if (m_Slots[index].m_Live) {
+            Destroy(BrowserCommand { BrowserCommand::DESTROY, static_cast<int>(index), 0.0, {}, {} }, m_Slots[index]);
         }
     }
     Shutdown();
@@ -140,10 +140,9 @@ std::vector<std::string> BrowserDriver::Failures() const
     return failures;
 }
 
-void BrowserDriver::New(Slot& slot)
+void BrowserDriver::New(const BrowserCommand& command, Slot& slot)
 {
-    const BrowserCommand command = { BrowserCommand::NEW, 0, 0.0, {}, {} };
-    Count(command.m_Operation);
+    Count(BrowserCommand::NEW);
     m_Handles.emplace_back(new OVB_t { nullptr });
     slot.m_Handle = m_Handles.back().get();
     const int number = ++m_ElementsMade;
@@ -162,12 +161,12 @@ void BrowserDriver::New(Slot& slot)
     ++m_LiveElements;
 }
 
-void BrowserDriver::Destroy(Slot& slot)
+void BrowserDriver::Destroy(const BrowserCommand& command, Slot& slot)
 {
-    const BrowserCommand command = { BrowserCommand::DESTROY, 0, 0.0, {}, {} };
-    Count(command.m_Operation);
+    Count(BrowserCommand::DESTROY);
     if (!slot.m_Live) {
-        Expect(m_Table.destroy(slot.m_Handle) == -1, command, 0);
+        const int result = m_Table.destroy(slot.m_Handle);
+        Expect(result == -1, command, result);
         return;
     }
     m_Audit.Destroying(slot.m_Handle);
@@ -183,10 +182,9 @@ void BrowserDriver::Destroy(Slot& slot)
 
 // Playing a live element always makes it the owner: nothing here makes the
 // creation of the controller fail.
-void BrowserDriver::Play(Slot& slot)
+void BrowserDriver::Play(const BrowserCommand& command, Slot& slot)
 {
-    const BrowserCommand command = { BrowserCommand::PLAY, 0, 0.0, {}, {} };
-    Count(command.m_Operation);
+    Count(BrowserCommand::PLAY);
     if (!slot.m_Live) {
         const int result = m_Table.play(slot.m_Handle);
         Expect(result == -1, command, result);

@@ -58,9 +58,9 @@ private:
         bool m_Live;
     };
 
-    void New(Slot& slot);
-    void Destroy(Slot& slot);
-    void Play(Slot& slot);
+    void New(const BrowserCommand& command, Slot& slot);
+    void Destroy(const BrowserCommand& command, Slot& slot);
+    void Play(const BrowserCommand& command, Slot& slot);
     void Initialize();
     void Shutdown();
     void Forward(const BrowserCommand& command, Slot& slot);

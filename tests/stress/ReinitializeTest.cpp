@@ -12,6 +12,7 @@
 #include "BrowserDriver.h"
 #include "EventAudit.h"
 #include "FakePlayer.h"
+#include "PlayerScript.h"
 #include "VirtualTime.h"
 
 namespace {
@@ -43,8 +44,7 @@ TEST(Reinitialize, WhileTheDispatchThreadDeliversEventsKeepsThemFlowing)
     VirtualTime time;
     FakePlayer& player = FakePlayer::Get();
     player.Reset();
-    player.SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
     EventAudit audit;
     BrowserDriver driver(audit, 1);
     driver.Perform(On(BrowserCommand::NEW));

@@ -24,6 +24,7 @@
 #include "FakePlayer.h"
 #include "LogTally.h"
 #include "PlayerChaos.h"
+#include "PlayerScript.h"
 #include "RunVerdict.h"
 #include "StderrFile.h"
 #include "VirtualTime.h"
@@ -65,16 +66,6 @@ unsigned StressSeed()
     return text != nullptr ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : std::random_device()();
 }
 
-// The player follows each transition that the library accepts, so that the
-// plug-in's waits end at once unless the chaos moves the state away.
-void ScriptTransitions(FakePlayer& player)
-{
-    player.SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_INITIALIZING);
-    player.SetStateAfter("vornstbapi_pause", VORNSTBAPI_STATE_PAUSED);
-    player.SetStateAfter("vornstbapi_resume", VORNSTBAPI_STATE_PLAYING);
-    player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
-}
-
 BrowserCommand RandomCommand(std::mt19937& random, int slots)
 {
     std::vector<uint8_t> bytes(COMMAND_BYTES);
@@ -90,38 +81,16 @@ std::string Phase(const BrowserCommand& command)
         + std::to_string(command.m_Slot);
 }
 
-class StressTest : public ::testing::TestWithParam<StressCase> {
-};
-
-TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
+// Random commands until the time is up. The adapter's registration with
+// the library changes only while no report is on its way, so that each
+// report is counted once.
+void RunCommands(BrowserDriver& driver, PlayerChaos& chaos, Watchdog& watchdog, int browser, unsigned seed,
+    double seconds)
 {
-    const StressCase& config = GetParam();
-    const double seconds = StressSeconds();
-    const unsigned seed = StressSeed();
-    std::printf("[ STRESS   ] %s: %.1f s, seed %u (VB_STRESS_SEED=%u repeats the choices)\n", config.m_Name, seconds,
-        seed, seed);
-
-    VirtualTime time;
-    FakePlayer& player = FakePlayer::Get();
-    player.Reset();
-    ScriptTransitions(player);
-    StderrFile log;
-    Watchdog watchdog(log.RealStderr(), WATCHDOG_LIMIT, true);
-    const int browser = watchdog.Watch("browser thread (the test's own)");
-    watchdog.Start();
-
-    EventAudit audit;
-    watchdog.Progress(browser, "VideoInitialize");
-    BrowserDriver driver(audit, config.m_Elements);
-    PlayerChaos chaos(seed, config.m_FailurePercent, watchdog);
-    chaos.Start();
     std::mt19937 random(seed);
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + std::chrono::duration<double>(seconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
         const BrowserCommand command = RandomCommand(random, driver.Slots());
-        // The adapter's registration with the library changes only while
-        // no report is on its way, so that each report is counted once.
         const bool guarded = driver.MayCreateOrDestroyController(command);
         if (guarded) {
             watchdog.Progress(browser, "pausing the player's reports");
@@ -137,28 +106,62 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     chaos.Stop();
     watchdog.Progress(browser, "destroying every element and shutting down");
     driver.Finish();
-    player.WaitForLibraryThread();
+    FakePlayer::Get().WaitForLibraryThread();
     watchdog.Done(browser);
+}
+
+void PrintFigures(const char* name, const BrowserDriver& driver, const PlayerChaos& chaos, const EventAudit& audit,
+    const LogTally& tally, double realSeconds, double virtualSeconds)
+{
+    const FakePlayer& player = FakePlayer::Get();
+    std::printf("[ STRESS   ] %s: %lld browser operations (%lld g_new, %lld g_destroy, %lld g_play) in %.2f s real, "
+                "%.0f s virtual\n",
+        name, driver.Operations(), driver.Operations(BrowserCommand::NEW), driver.Operations(BrowserCommand::DESTROY),
+        driver.Operations(BrowserCommand::PLAY), realSeconds, virtualSeconds);
+    std::printf("[ STRESS   ] %s: %lld player reports made, %d reached the plug-in (%lld handled, %lld refused by "
+                "the full queue), %d made while it was not registered\n",
+        name, chaos.Reports(), player.DeliveredReports(), tally.Handled(), tally.Refused(), player.DroppedReports());
+    std::printf("[ STRESS   ] %s: %lld browser events (%lld on the dispatch thread), %lld library failures "
+                "injected, controller destroyed %lld times, %lld log lines\n",
+        name, audit.Events(), audit.EventsOffBrowserThread(), chaos.FailuresInjected(), tally.Banners(),
+        tally.Lines());
+}
+
+class StressTest : public ::testing::TestWithParam<StressCase> {
+};
+
+TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
+{
+    const StressCase& config = GetParam();
+    const double seconds = StressSeconds();
+    const unsigned seed = StressSeed();
+    std::printf("[ STRESS   ] %s: %.1f s, seed %u (VB_STRESS_SEED=%u repeats the choices)\n", config.m_Name, seconds,
+        seed, seed);
+
+    VirtualTime time;
+    FakePlayer::Get().Reset();
+    // The waits end at once unless the chaos moves the state away; a start
+    // goes through initializing, where the reports take it on.
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_INITIALIZING);
+    StderrFile log;
+    Watchdog watchdog(log.RealStderr(), WATCHDOG_LIMIT, true);
+    const int browser = watchdog.Watch("browser thread (the test's own)");
+    watchdog.Start();
+    const auto start = std::chrono::steady_clock::now();
+
+    EventAudit audit;
+    watchdog.Progress(browser, "VideoInitialize");
+    BrowserDriver driver(audit, config.m_Elements);
+    PlayerChaos chaos(seed, config.m_FailurePercent, watchdog);
+    chaos.Start();
+    RunCommands(driver, chaos, watchdog, browser, seed, seconds);
     const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     log.Restore();
     LogTally tally;
     ASSERT_TRUE(tally.AddFile(log.Path()));
-    const RunVerdict verdict(driver, audit, tally, player.DeliveredReports());
-
-    std::printf("[ STRESS   ] %s: %lld browser operations (%lld g_new, %lld g_destroy, %lld g_play) in %.2f s real, "
-                "%.0f s virtual\n",
-        config.m_Name, driver.Operations(), driver.Operations(BrowserCommand::NEW),
-        driver.Operations(BrowserCommand::DESTROY), driver.Operations(BrowserCommand::PLAY), realSeconds,
-        static_cast<double>(time.SleptUs()) / 1e6);
-    std::printf("[ STRESS   ] %s: %lld player reports made, %d reached the plug-in (%lld handled, %lld refused by "
-                "the full queue), %d made while it was not registered\n",
-        config.m_Name, chaos.Reports(), player.DeliveredReports(), tally.Handled(), tally.Refused(),
-        player.DroppedReports());
-    std::printf("[ STRESS   ] %s: %lld browser events (%lld on the dispatch thread), %lld library failures "
-                "injected, controller destroyed %lld times, %lld log lines\n",
-        config.m_Name, audit.Events(), audit.EventsOffBrowserThread(), chaos.FailuresInjected(), tally.Banners(),
-        tally.Lines());
+    const RunVerdict verdict(driver, audit, tally, FakePlayer::Get().DeliveredReports());
+    PrintFigures(config.m_Name, driver, chaos, audit, tally, realSeconds, static_cast<double>(time.SleptUs()) / 1e6);
     EXPECT_TRUE(verdict.Passed()) << verdict.Text();
 }
 

@@ -16,7 +16,7 @@ endforeach()
 set(ENTRY_POINTS VideoCanPlayType VideoCanPlayUrl VideoInitialize VideoShutdown)
 
 # Versions that only the runtimes' libraries give their symbols.
-set(RUNTIME_VERSION "@(GLIBC|GLIBCXX|CXXABI|GCC)_[0-9.]+$")
+set(RUNTIME_VERSION "@(GLIBC|GLIBCXX|CXXABI|CXXABI_ARM|GCC)_[0-9.]+$")
 # Unversioned names of the toolchain's weak hooks, the C++ runtime (for
 # tools that show no versions) and the sanitizers' runtimes.
 set(RUNTIME_NAME "^(_ITM_|__gmon_start__$|__cxa_|_Unwind_|__gxx_personality_|_ZNSt|_ZNKSt|_ZSt|_ZTVN10__cxxabiv|_ZTI|_Zdl|_Zda|_Znw|_Zna|__asan_|__ubsan_|__tsan_|__sanitizer_)")
