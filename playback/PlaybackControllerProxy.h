@@ -16,6 +16,23 @@
 //   on the browser's thread and on the adapter's dispatch thread; nothing
 //   takes m_MethodsMutex while holding it. The element's handler runs under
 //   it and must not call a proxy command from the dispatch thread.
+//
+// Lock order of the whole plug-in (every lock is a recursive Mutex; a
+// thread takes a lock only after those before it in its row):
+//
+//   browser's thread:   proxy m_MethodsMutex
+//                       -> controller m_PlayMutex or m_HandlerMutex
+//                       -> adapter m_ApiMutex or proxy m_CallbackRegisterMutex
+//   dispatch thread:    adapter m_CallbackMutex
+//                       -> controller m_HandlerMutex
+//                       -> proxy m_CallbackRegisterMutex
+//                       (reactions' adapter calls: m_CallbackMutex -> m_ApiMutex)
+//
+// Leaves, held for a copy only: the controller's m_WindowMutex and the
+// event queue's lock (also taken by the library's thread, alone).
+// The adapter's stop of its dispatch thread joins it without holding
+// m_CallbackMutex; the browser's notification function runs on the
+// dispatch thread with its locks held and must not call into the plug-in.
 #ifndef PLAYBACK_PLAYBACKCONTROLLERPROXY_H
 #define PLAYBACK_PLAYBACKCONTROLLERPROXY_H
 
