@@ -137,6 +137,14 @@ protected:
         WaitForDispatchThread();
     }
 
+    // Two elements with URLs of their own; the first plays.
+    void MakeBothPlayFirst(TestElement& first, TestElement& second)
+    {
+        ASSERT_EQ(0, first.NewWithUrl("http://media/first.mp4"));
+        ASSERT_EQ(0, second.NewWithUrl("http://media/second.mp4"));
+        ASSERT_NO_FATAL_FAILURE(PlayUntilPlaying(first));
+    }
+
     // The dispatch thread handles one report at a time. To a move to
     // seeking with "media description changed" the controller only reads
     // the length of a playing player, so once that read shows, every
@@ -253,9 +261,7 @@ TEST_F(BrowserHostTest, TwoElementsTakeThePlayerFromEachOther)
 {
     TestElement first(m_Table);
     TestElement second(m_Table);
-    ASSERT_EQ(0, first.NewWithUrl("http://media/first.mp4"));
-    ASSERT_EQ(0, second.NewWithUrl("http://media/second.mp4"));
-    ASSERT_NO_FATAL_FAILURE(PlayUntilPlaying(first));
+    ASSERT_NO_FATAL_FAILURE(MakeBothPlayFirst(first, second));
 
     Player().ClearCalls();
     ASSERT_NO_FATAL_FAILURE(PlayUntilPlaying(second));
@@ -284,9 +290,7 @@ TEST_F(BrowserHostTest, LastElementDestroyedTakesTheController)
 {
     TestElement first(m_Table);
     TestElement second(m_Table);
-    ASSERT_EQ(0, first.NewWithUrl("http://media/first.mp4"));
-    ASSERT_EQ(0, second.NewWithUrl("http://media/second.mp4"));
-    ASSERT_NO_FATAL_FAILURE(PlayUntilPlaying(first));
+    ASSERT_NO_FATAL_FAILURE(MakeBothPlayFirst(first, second));
     Player().ClearCalls();
     {
         StderrCapture capture;

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "FailingAllocation.h"
+#include "FailingAllocations.h"
 #include "PlaybackTest.h"
 
 namespace {
@@ -316,16 +316,16 @@ TEST_F(PlaybackTest, ReleaseWithoutOwnerTouchesNothing)
 // recorded, and the next play tries again.
 TEST_F(PlaybackTest, ElementStaysOnItsStubWhenNoControllerCanBeMade)
 {
-    if (!CanFailNothrowAllocation()) {
+    if (!FailingAllocations::Available()) {
         GTEST_SKIP() << "the sanitizer's runtime keeps its own non-throwing operator new";
     }
     Element element;
     element.proxy.SetPosition(5.0);
-    FailNextNothrowAllocation();
+    FailingAllocations failing(1);
 
     StderrCapture capture;
     EXPECT_FALSE(element.proxy.Play());
-    EXPECT_FALSE(NothrowAllocationFailurePending());
+    EXPECT_EQ(1, failing.Refused());
     EXPECT_EQ(CallList { "[VERBOSE] static IPlaybackController* PlaybackController::GetInstance(): " + Pointer(nullptr)
                   + "\n" },
         capture.LinesWith("GetInstance()"));

@@ -164,9 +164,7 @@ void BrowserDriver::New(const BrowserCommand& command, Slot& slot)
 void BrowserDriver::Destroy(const BrowserCommand& command, Slot& slot)
 {
     Count(BrowserCommand::DESTROY);
-    if (!slot.m_Live) {
-        const int result = m_Table.destroy(slot.m_Handle);
-        Expect(result == -1, command, result);
+    if (RefusedWithoutInstance(command, slot)) {
         return;
     }
     m_Audit.Destroying(slot.m_Handle);
@@ -185,9 +183,7 @@ void BrowserDriver::Destroy(const BrowserCommand& command, Slot& slot)
 void BrowserDriver::Play(const BrowserCommand& command, Slot& slot)
 {
     Count(BrowserCommand::PLAY);
-    if (!slot.m_Live) {
-        const int result = m_Table.play(slot.m_Handle);
-        Expect(result == -1, command, result);
+    if (RefusedWithoutInstance(command, slot)) {
         return;
     }
     m_Audit.Playing(slot.m_Handle);
@@ -219,12 +215,11 @@ void BrowserDriver::Shutdown()
 void BrowserDriver::Forward(const BrowserCommand& command, Slot& slot)
 {
     Count(command.m_Operation);
-    double output = 0.0;
-    const int result = Call(command, slot.m_Handle, output);
-    if (!slot.m_Live) {
-        Expect(result == -1, command, result);
+    if (RefusedWithoutInstance(command, slot)) {
         return;
     }
+    double output = 0.0;
+    const int result = Call(command, slot.m_Handle, output);
     switch (command.m_Operation) {
     case BrowserCommand::GET_POSITION:
     case BrowserCommand::GET_DURATION:
@@ -236,9 +231,26 @@ void BrowserDriver::Forward(const BrowserCommand& command, Slot& slot)
     }
 }
 
+// A handle that holds no instance: whatever the call, the plug-in must
+// refuse it.
+bool BrowserDriver::RefusedWithoutInstance(const BrowserCommand& command, const Slot& slot)
+{
+    if (slot.m_Live) {
+        return false;
+    }
+    double output = 0.0;
+    const int result = Call(command, slot.m_Handle, output);
+    Expect(result == -1, command, result);
+    return true;
+}
+
 int BrowserDriver::Call(const BrowserCommand& command, OVB_t* handle, double& output)
 {
     switch (command.m_Operation) {
+    case BrowserCommand::DESTROY:
+        return m_Table.destroy(handle);
+    case BrowserCommand::PLAY:
+        return m_Table.play(handle);
     case BrowserCommand::PAUSE:
         return m_Table.pause(handle);
     case BrowserCommand::SET_POSITION:

@@ -64,6 +64,7 @@ private:
     void Initialize();
     void Shutdown();
     void Forward(const BrowserCommand& command, Slot& slot);
+    bool RefusedWithoutInstance(const BrowserCommand& command, const Slot& slot);
     int Call(const BrowserCommand& command, OVB_t* handle, double& output);
     void Expect(bool holds, const BrowserCommand& command, int result);
     void Count(BrowserCommand::Operation operation);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "LockedRead.h"
+
 namespace {
 
 // Enough to see what went wrong; the count says how often.
@@ -110,14 +112,12 @@ std::vector<int> EventAudit::EventsFor(OVB_t* element) const
 
 long long EventAudit::Events() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Events;
+    return LockedRead(m_Mutex, m_Events);
 }
 
 long long EventAudit::EventsOffBrowserThread() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_EventsOffBrowserThread;
+    return LockedRead(m_Mutex, m_EventsOffBrowserThread);
 }
 
 void EventAudit::Check(OVB_t* handle, OVB_EventType type)

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "FakePlayer.h"
+#include "LockedRead.h"
 #include "PlayerFaults.h"
 
 namespace {
@@ -81,14 +82,12 @@ void PlayerChaos::Stop()
 
 long long PlayerChaos::Reports() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_Reports;
+    return LockedRead(m_Mutex, m_Reports);
 }
 
 long long PlayerChaos::FailuresInjected() const
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_FailuresInjected;
+    return LockedRead(m_Mutex, m_FailuresInjected);
 }
 
 void PlayerChaos::Run()

@@ -8,13 +8,14 @@
 //       EXPECT_EQ(1, failing.Refused());
 //   }
 //
-// The replacement (in FailingAllocations.cpp) hands every other request
-// to the ordinary operator new, so memory it gives out is released by the
+// The replacement (in FailingAllocations.cpp, library vb_failing_allocation,
+// linked only by the binaries that want it) hands every other request to
+// the ordinary operator new, so memory it gives out is released by the
 // ordinary delete. One FailingAllocations at a time.
 //
 //   if (!FailingAllocations::Available()) GTEST_SKIP() << "...";
-#ifndef TESTS_FAULTS_FAILINGALLOCATIONS_H
-#define TESTS_FAULTS_FAILINGALLOCATIONS_H
+#ifndef TESTS_FAKE_FAILINGALLOCATIONS_H
+#define TESTS_FAKE_FAILINGALLOCATIONS_H
 
 class FailingAllocations {
 public:
@@ -29,8 +30,8 @@ public:
 
     int Refused() const;
 
-    // False where the operator cannot be replaced: ThreadSanitizer's
-    // runtime defines it for good.
+    // False where the operator cannot be replaced: clang's
+    // ThreadSanitizer runtime defines it for good.
     static bool Available();
 
     // Used by the replaced operator new only.

@@ -3,15 +3,6 @@
 #include <atomic>
 #include <new>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VB_NOTHROW_NEW_IS_THE_RUNTIMES 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define VB_NOTHROW_NEW_IS_THE_RUNTIMES 1
-#endif
-
 namespace {
 
 // How many allocations are still to fail: 0 none, EVERY_ONE all.
@@ -38,10 +29,10 @@ int FailingAllocations::Refused() const
 
 bool FailingAllocations::Available()
 {
-#ifdef VB_NOTHROW_NEW_IS_THE_RUNTIMES
-    return false;
-#else
+#ifdef VB_REPLACE_NOTHROW_NEW
     return true;
+#else
+    return false;
 #endif
 }
 
@@ -59,7 +50,9 @@ bool FailingAllocations::RefuseNext()
     }
 }
 
-#ifndef VB_NOTHROW_NEW_IS_THE_RUNTIMES
+#ifdef VB_REPLACE_NOTHROW_NEW
+// The memory comes from the ordinary operator new, so that the ordinary
+// operator delete (and a sanitizer's bookkeeping) matches it.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (FailingAllocations::RefuseNext()) {
