@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct UrlCase {
@@ -12,6 +14,12 @@ struct UrlCase {
     bool live;
     SimFailure failure;
 };
+
+// Names the case by its URL, so that test names stay the same from build to build.
+void PrintTo(const UrlCase& given, std::ostream* out)
+{
+    *out << given.url;
+}
 
 class SimMediaWellFormed : public ::testing::TestWithParam<UrlCase> {};
 
