@@ -1,50 +1,24 @@
 #include "FuzzEnvironment.h"
 
-#include <sched.h>
-
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "EventAudit.h"
 #include "FakePlayer.h"
 #include "PlayerScript.h"
-#include "support/SystemTime.h"
+#include "VirtualTime.h"
 
 // The sanitizer's report channel: libFuzzer keeps it open when it closes
 // standard error (-close_fd_mask=2), so a broken expectation is still read.
 extern "C" void __sanitizer_report_error_summary(const char* summary) __attribute__((weak));
 
-namespace {
-
-// Virtual time that costs no real time at all: a sleep moves the clock on
-// and only yields the processor. The tests' VirtualTime also waits a little
-// real time per sleep, which would make a stop loop of 301 attempts cost
-// about 60 ms of every input that reaches one.
-std::atomic<long long> g_now_us(1000000000000LL);
-
-int VirtualSleep(useconds_t microseconds)
-{
-    g_now_us += microseconds;
-    sched_yield();
-    return 0;
-}
-
-int VirtualClock(clockid_t, struct timespec* now)
-{
-    const long long us = g_now_us;
-    now->tv_sec = static_cast<time_t>(us / 1000000);
-    now->tv_nsec = static_cast<long>(us % 1000000) * 1000;
-    return 0;
-}
-
-} // namespace
-
 void FuzzEnvironment::StartInput()
 {
     // Installed before the first thread of the plug-in, for the whole run.
-    static const bool installed = (SystemTime::Replace(VirtualSleep, VirtualClock), true);
-    (void)installed;
+    // No real time per sleep: a stop loop of 301 attempts would otherwise
+    // cost every input that reaches one about 60 ms.
+    static VirtualTime* const time = new VirtualTime(1000000000, 0);
+    (void)time;
     FakePlayer::Get().Reset();
     PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
 }

@@ -4,13 +4,14 @@
 #ifndef STB_VORNFSMSTATECHECKER_H
 #define STB_VORNFSMSTATECHECKER_H
 
+#include "stb/VornResultCodes.h"
 #include "stb/VornStateMasks.h"
 
 class VornFsmStateChecker {
 public:
     explicit VornFsmStateChecker(VornStateMasks allowed);
 
-    bool IsCheckFail() const { return m_Rc != 0; }
+    bool IsCheckFail() const { return m_Rc != STB_OK; }
     int GetRc() const { return m_Rc; }
     // The bit of the player's state: the one the check read, or read now.
     VornStateMasks GetCurrentFsmState();

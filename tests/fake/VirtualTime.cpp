@@ -1,5 +1,7 @@
 #include "VirtualTime.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cassert>
@@ -11,8 +13,6 @@
 
 namespace {
 
-const useconds_t REAL_YIELD_LIMIT_US = 200;
-
 // SystemTime takes plain functions, so the clock lives here rather than in
 // the VirtualTime object. Never destroyed: a plug-in thread may still be
 // winding down while the process exits.
@@ -21,6 +21,7 @@ struct Clock {
     std::atomic<int> sleeps { 0 };
     std::atomic<long long> sleptUs { 0 };
     std::atomic<bool> installed { false };
+    std::atomic<useconds_t> realYieldLimitUs { 0 };
 
     std::mutex mutex;
     std::map<useconds_t, int> sleepsByLength;
@@ -74,7 +75,12 @@ int VirtualSleep(useconds_t microseconds)
         ++clock.sleepsByLength[microseconds];
         hooks = clock.hooks;
     }
-    ::usleep(std::min(microseconds, REAL_YIELD_LIMIT_US));
+    const useconds_t realUs = std::min(microseconds, clock.realYieldLimitUs.load());
+    if (realUs == 0) {
+        sched_yield();
+    } else {
+        ::usleep(realUs);
+    }
     for (const std::function<void(useconds_t)>& hook : hooks) {
         hook(microseconds);
     }
@@ -92,9 +98,10 @@ int VirtualClock(clockid_t, struct timespec* now)
 
 } // namespace
 
-VirtualTime::VirtualTime(long long startMs)
+VirtualTime::VirtualTime(long long startMs, useconds_t realYieldLimitUs)
 {
     Clock& clock = TheClock();
+    clock.realYieldLimitUs = realYieldLimitUs;
     const bool wasInstalled = clock.installed.exchange(true);
     assert(!wasInstalled && "only one VirtualTime at a time");
     (void)wasInstalled;

@@ -12,8 +12,10 @@
 //   EXPECT_EQ(3, time.SleepCount(100000));
 //
 // Every thread shares the one clock: a sleep of any thread moves it on,
-// atomically. A sleep still yields the real CPU for min(asked, 200) real
-// microseconds, so a thread that polls in a loop does not spin.
+// atomically. A sleep still yields the real CPU for min(asked, limit) real
+// microseconds (200 by default), so a thread that polls in a loop does not
+// spin; with a limit of 0 it only yields the processor, which costs no real
+// time (for fuzzing, where a stop loop of 301 sleeps runs per input).
 //
 // Timed actions (At, After) run once, on the thread whose sleep or Advance
 // first carries the clock to or past their time, in the order of their
@@ -30,7 +32,7 @@ class VirtualTime {
 public:
     // The clock starts at startMs, well above 0 by default, since the
     // plug-in treats a time of 0 as "never".
-    explicit VirtualTime(long long startMs = 1000000);
+    explicit VirtualTime(long long startMs = 1000000, useconds_t realYieldLimitUs = 200);
     ~VirtualTime();
 
     VirtualTime(const VirtualTime&) = delete;
