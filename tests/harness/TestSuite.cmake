@@ -1,5 +1,5 @@
-# Helpers for the test folders; tests/fake joins the build first, so every
-# later suite can call them.
+# Helpers for the harness, the suites, the benchmarks and the fuzzers; the
+# harness joins the build before all of them, so each can call these.
 
 # The settings of every test target: C++17 and the warnings.
 function(vb_test_target target)
@@ -10,8 +10,8 @@ function(vb_test_target target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# A GoogleTest executable against the plug-in's objects and the fake
-# player, each case registered with CTest:
+# A GoogleTest executable against the plug-in's objects, the fake player,
+# virtual time and the stderr capture, each case registered with CTest:
 #   vb_add_test_suite(name source... [TIMEOUT seconds] [LIBRARIES library...])
 function(vb_add_test_suite name)
     cmake_parse_arguments(PARSE_ARGV 1 SUITE "" "TIMEOUT" "LIBRARIES")
@@ -21,6 +21,6 @@ function(vb_add_test_suite name)
     add_executable(${name} ${SUITE_UNPARSED_ARGUMENTS})
     vb_test_target(${name})
     target_link_libraries(${name} PRIVATE ${SUITE_LIBRARIES} videobackend_static vb_fake_player
-        GTest::gtest_main)
+        vb_virtual_time vb_stderr_capture GTest::gtest_main)
     gtest_discover_tests(${name} PROPERTIES TIMEOUT ${SUITE_TIMEOUT})
 endfunction()

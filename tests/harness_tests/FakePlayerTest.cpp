@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -251,6 +252,28 @@ TEST_F(FakePlayerTest, ResetForgetsTheScript)
     EXPECT_EQ(0, vornstbapi_setVolume(10));
     vornstbapi_stop();
     EXPECT_EQ(VORNSTBAPI_STATE_STOPPED, m_Player.State());
+}
+
+// Each member that takes a function's name, with a name the library lacks.
+const std::function<void(FakePlayer&, const std::string&)> NAMED_MEMBERS[] = {
+    [](FakePlayer& p, const std::string& f) { p.SetResult(f, 1); },
+    [](FakePlayer& p, const std::string& f) { p.QueueResults(f, { 1 }); },
+    [](FakePlayer& p, const std::string& f) { p.SetOutValue(f, { 1 }); },
+    [](FakePlayer& p, const std::string& f) { p.SetStateAfter(f, VORNSTBAPI_STATE_PLAYING); },
+    [](FakePlayer& p, const std::string& f) { p.OnCall(f, [] {}); },
+    [](FakePlayer& p, const std::string& f) { p.CallsTo(f); },
+    [](FakePlayer& p, const std::string& f) { p.CallCount(f); },
+    [](FakePlayer& p, const std::string& f) { p.WasCalled(f); },
+};
+
+TEST_F(FakePlayerTest, NamesThatTheLibraryLacksFailLoudly)
+{
+    for (const auto& member : NAMED_MEMBERS) {
+        EXPECT_THROW(member(m_Player, "vornstbapi_plya"), std::invalid_argument);
+        EXPECT_THROW(member(m_Player, "setVolume"), std::invalid_argument);
+        EXPECT_NO_THROW(member(m_Player, "vornstbapi_setVolume"));
+    }
+    EXPECT_FALSE(m_Player.WasCalled("vornstbapi_setVolume"));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,31 @@ TEST(StderrCaptureTest, NestedCapturesRestoreInTurn)
     }
     std::fputs("c\n", stderr);
     EXPECT_EQ("a\nc\n", outer.Text());
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ostringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+TEST(StderrCaptureTest, RestoreEndsTheCaptureAndKeepsItsFile)
+{
+    StderrCapture outer;
+    std::string path;
+    {
+        StderrCapture inner;
+        path = inner.Path();
+        std::fputs("captured\n", stderr);
+        EXPECT_EQ(8, write(inner.RealStderr(), "outside\n", 8));
+        inner.Restore();
+        std::fputs("restored\n", stderr);
+        EXPECT_EQ("captured\n", inner.Text());
+        EXPECT_EQ("captured\n", FileText(path));
+    }
+    EXPECT_EQ("outside\nrestored\n", outer.Text());
+    EXPECT_NE(0, access(path.c_str(), F_OK));
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include "PlayerChaos.h"
 #include "PlayerScript.h"
 #include "RunVerdict.h"
-#include "StderrFile.h"
+#include "StderrCapture.h"
 #include "VirtualTime.h"
 #include "Watchdog.h"
 
@@ -143,7 +143,7 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     // The waits end at once unless the chaos moves the state away; a start
     // goes through initializing, where the reports take it on.
     PlayerScript::FollowTransitions(VORNSTBAPI_STATE_INITIALIZING);
-    StderrFile log;
+    StderrCapture log(StderrCapture::SanitizerReports::ToRealStderr);
     Watchdog watchdog(log.RealStderr(), WATCHDOG_LIMIT, true);
     const int browser = watchdog.Watch("browser thread (the test's own)");
     watchdog.Start();

@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -34,6 +36,20 @@ bool Deliver(vornstbapi_playbackEventCallback target, const PendingReport& repor
 std::string FunctionOf(const std::string& call)
 {
     return call.substr(0, call.find('('));
+}
+
+// A misspelt name would script or count nothing, and a test that relies
+// on it could pass for the wrong reason.
+const std::string& LibraryFunction(const std::string& function)
+{
+    static const std::set<std::string> functions = {
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments) "vornstbapi_" #name,
+#include "vornstbapi_functions.def"
+    };
+    if (functions.count(function) == 0) {
+        throw std::invalid_argument("FakePlayer: the player library has no function '" + function + "'");
+    }
+    return function;
 }
 
 } // namespace
@@ -197,20 +213,20 @@ void FakePlayer::FailStateReads(int rc)
 void FakePlayer::SetResult(const std::string& function, int rc)
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
-    m_Data->results[function] = rc;
+    m_Data->results[LibraryFunction(function)] = rc;
 }
 
 void FakePlayer::QueueResults(const std::string& function, std::initializer_list<int> rcs)
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
-    std::deque<int>& queue = m_Data->queuedResults[function];
+    std::deque<int>& queue = m_Data->queuedResults[LibraryFunction(function)];
     queue.insert(queue.end(), rcs.begin(), rcs.end());
 }
 
 void FakePlayer::SetOutValue(const std::string& function, std::vector<int> values)
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
-    m_Data->outValues[function] = std::move(values);
+    m_Data->outValues[LibraryFunction(function)] = std::move(values);
 }
 
 void FakePlayer::SetLength(int seconds)
@@ -259,13 +275,13 @@ void FakePlayer::SetSubtitleTracks(std::vector<vornstbapi_subtitleTrack> tracks)
 void FakePlayer::SetStateAfter(const std::string& function, int state)
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
-    m_Data->stateAfter[function] = state;
+    m_Data->stateAfter[LibraryFunction(function)] = state;
 }
 
 void FakePlayer::OnCall(const std::string& function, std::function<void()> hook)
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
-    m_Data->hooks[function].push_back(std::move(hook));
+    m_Data->hooks[LibraryFunction(function)].push_back(std::move(hook));
 }
 
 void FakePlayer::SetCallDuration(unsigned microseconds)
@@ -291,6 +307,7 @@ std::vector<std::string> FakePlayer::CallsExceptStateReads() const
 
 std::vector<std::string> FakePlayer::CallsTo(const std::string& function) const
 {
+    LibraryFunction(function);
     std::vector<std::string> calls = Calls();
     calls.erase(std::remove_if(calls.begin(), calls.end(),
                     [&function](const std::string& call) { return FunctionOf(call) != function; }),

@@ -33,6 +33,10 @@
 //      advance virtual time or report an event. The call still counts as
 //      in progress while they run.
 //
+// Names: every member that takes a function's name wants the full library
+// name, and throws std::invalid_argument for one that the library does not
+// have, so that a misspelt name fails the test instead of scripting nothing.
+//
 // State reads: vornstbapi_getPlaybackState takes the next state queued with
 // QueueStates; once the queue is empty it keeps reporting the last state
 // taken (or the one set with SetState). A failed read consumes nothing.

@@ -7,32 +7,64 @@ namespace {
 std::atomic<int> g_state(VORNSTBAPI_STATE_STOPPED);
 std::atomic<vornstbapi_playbackEventCallback> g_callback(nullptr);
 
-const int SCREEN_SIZE_CODE = 4;
-const int VIDEO_MODE = 7;
+// The library's functions by name, as compile-time values.
+enum class Function {
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments) name,
+#include "vornstbapi_functions.def"
+};
 
-int Out(int* value, int given)
+// What a getter writes through each of its int outputs.
+constexpr int OutValue(Function function)
 {
-    if (value != nullptr) {
-        *value = given;
+    switch (function) {
+    case Function::getPositionInSeconds: return MinimalPlayer::POSITION_SECONDS;
+    case Function::getLengthInSeconds: return MinimalPlayer::LENGTH_SECONDS;
+    case Function::getScreenSize: return 4;
+    case Function::getVideoMode: return 7;
+    case Function::canPause:
+    case Function::hasLength:
+    case Function::isVideoEnabled: return 1;
+    default: return 0;
     }
-    return 0;
 }
 
-int Out2(int* first, int* second)
+// The state a transition moves to at once; 0 for every other function.
+constexpr int StateAfter(Function function)
 {
-    Out(first, 0);
-    return Out(second, 0);
+    switch (function) {
+    case Function::play:
+    case Function::resume: return VORNSTBAPI_STATE_PLAYING;
+    case Function::pause: return VORNSTBAPI_STATE_PAUSED;
+    case Function::stop: return VORNSTBAPI_STATE_STOPPED;
+    default: return 0;
+    }
 }
 
-int Out3(int* first, int* second, int* third)
+void Write(int* out, int value)
 {
-    Out(first, 0);
-    return Out2(second, third);
+    if (out != nullptr) {
+        *out = value;
+    }
 }
 
-int MoveTo(vornstbapi_playbackState state)
+// Outputs other than ints (track records, text) are left alone.
+template <typename Argument>
+void Write(Argument, int)
 {
-    MinimalPlayer::SetState(state);
+}
+
+template <Function F, typename... Arguments>
+int Answer(Arguments... arguments)
+{
+    if constexpr (F == Function::setPlaybackEventCallback) {
+        (g_callback.store(arguments), ...);
+    } else if constexpr (F == Function::getPlaybackState) {
+        ((*arguments = MinimalPlayer::State()), ...);
+    } else if constexpr (StateAfter(F) != 0) {
+        MinimalPlayer::SetState(static_cast<vornstbapi_playbackState>(StateAfter(F)));
+    } else {
+        (Write(arguments, OutValue(F)), ...);
+    }
     return 0;
 }
 
@@ -59,73 +91,10 @@ bool MinimalPlayer::Report(vornstbapi_playbackState previous, vornstbapi_playbac
     return true;
 }
 
-// clang-format off
 extern "C" {
 
-int vornstbapi_setPlaybackEventCallback(vornstbapi_playbackEventCallback callback) { g_callback = callback; return 0; }
-int vornstbapi_getPlaybackState(vornstbapi_playbackState* state) { *state = MinimalPlayer::State(); return 0; }
-
-int vornstbapi_play(const char*) { return MoveTo(VORNSTBAPI_STATE_PLAYING); }
-int vornstbapi_pause(void) { return MoveTo(VORNSTBAPI_STATE_PAUSED); }
-int vornstbapi_resume(void) { return MoveTo(VORNSTBAPI_STATE_PLAYING); }
-int vornstbapi_stop(void) { return MoveTo(VORNSTBAPI_STATE_STOPPED); }
-
-int vornstbapi_disableSubtitleTrack(void) { return 0; }
-int vornstbapi_getSubtitleTracksDescription(vornstbapi_subtitleTrack**, int* count) { return Out(count, 0); }
-int vornstbapi_setSubtitleTrack(int) { return 0; }
-int vornstbapi_getSubtitleTrack(int* track) { return Out(track, 0); }
-int vornstbapi_setDefaultAudioLanguage(const char*) { return 0; }
-int vornstbapi_getDefaultAudioLanguage(char**) { return 0; }
-int vornstbapi_setDigitalAudioOutput(int) { return 0; }
-int vornstbapi_getDigitalAudioOutput(int* output) { return Out(output, 0); }
-int vornstbapi_getAudioTracksDescription(vornstbapi_audioTrack**, int* count) { return Out(count, 0); }
-int vornstbapi_setAudioTrack(int) { return 0; }
-int vornstbapi_getAudioTrack(int* track) { return Out(track, 0); }
-int vornstbapi_disableMute(void) { return 0; }
-int vornstbapi_enableMute(void) { return 0; }
-int vornstbapi_isMuteEnabled(int* enabled) { return Out(enabled, 0); }
-int vornstbapi_setVolume(int) { return 0; }
-int vornstbapi_getVolume(int* volume) { return Out(volume, 0); }
-
-int vornstbapi_setVideoZoom(int) { return 0; }
-int vornstbapi_getVideoZoom(int* zoom) { return Out(zoom, 0); }
-int vornstbapi_setClipRect(int, int, int, int) { return 0; }
-int vornstbapi_getClipRect(int* x, int* y, int* width, int* height) { Out2(x, y); return Out2(width, height); }
-int vornstbapi_setWindowRect(int, int, int, int) { return 0; }
-int vornstbapi_getWindowRect(int* x, int* y, int* width, int* height) { Out2(x, y); return Out2(width, height); }
-int vornstbapi_enableWindowFullScreen(void) { return 0; }
-int vornstbapi_isWindowFullScreen(int* fullScreen) { return Out(fullScreen, 0); }
-
-int vornstbapi_getPositionInSeconds(int* seconds) { return Out(seconds, MinimalPlayer::POSITION_SECONDS); }
-int vornstbapi_setSpeed(int) { return 0; }
-int vornstbapi_getSpeed(int* speed) { return Out(speed, 0); }
-int vornstbapi_setSpeedAndPositionInSeconds(int, int) { return 0; }
-int vornstbapi_setPositionInSeconds(int) { return 0; }
-int vornstbapi_canPause(int* canPause) { return Out(canPause, 1); }
-int vornstbapi_getLengthInSeconds(int* seconds) { return Out(seconds, MinimalPlayer::LENGTH_SECONDS); }
-int vornstbapi_hasLength(int* hasLength) { return Out(hasLength, 1); }
-int vornstbapi_setInitialPositionInSeconds(int) { return 0; }
-int vornstbapi_setInitialSpeed(int) { return 0; }
-
-int vornstbapi_setRcAutoRepeatPeriod(int) { return 0; }
-int vornstbapi_getRcAutoRepeatPeriod(int* period) { return Out(period, 0); }
-int vornstbapi_getVideoSize(int* width, int* height) { return Out2(width, height); }
-int vornstbapi_setColorKey(int, int, int) { return 0; }
-int vornstbapi_getColorKey(int* red, int* green, int* blue) { return Out3(red, green, blue); }
-int vornstbapi_setScreenSize(int) { return 0; }
-int vornstbapi_getScreenSize(int* code) { return Out(code, SCREEN_SIZE_CODE); }
-int vornstbapi_setVideoMode(int) { return 0; }
-int vornstbapi_getVideoMode(int* mode) { return Out(mode, VIDEO_MODE); }
-int vornstbapi_setVideoConnector(int) { return 0; }
-int vornstbapi_getVideoConnector(int* connector) { return Out(connector, 0); }
-int vornstbapi_disableVideoOnTop(void) { return 0; }
-int vornstbapi_enableVideoOnTop(void) { return 0; }
-int vornstbapi_isVideoOnTop(int* onTop) { return Out(onTop, 0); }
-int vornstbapi_disableVideo(void) { return 0; }
-int vornstbapi_enableVideo(void) { return 0; }
-int vornstbapi_isVideoEnabled(int* enabled) { return Out(enabled, 1); }
-int vornstbapi_setAspectRatio(int) { return 0; }
-int vornstbapi_getAspectRatio(int* ratio) { return Out(ratio, 0); }
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments) \
+    int vornstbapi_##name parameters { return Answer<Function::name> arguments; }
+#include "vornstbapi_functions.def"
 
 } // extern "C"
-// clang-format on

@@ -2,26 +2,79 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
-StderrCapture::StderrCapture()
-    : m_File(std::tmpfile())
-    , m_SavedFd(-1)
+// Present when a sanitizer's runtime is linked in.
+extern "C" void __sanitizer_set_report_fd(void* fd) __attribute__((weak));
+
+namespace {
+
+void SendSanitizerReportsTo(int fd)
 {
-    if (m_File == nullptr) {
+    if (__sanitizer_set_report_fd != nullptr) {
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+    }
+}
+
+std::string TemporaryPattern()
+{
+    const char* directory = std::getenv("TMPDIR");
+    return std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/vb-stderr-XXXXXX";
+}
+
+} // namespace
+
+StderrCapture::StderrCapture(SanitizerReports reports)
+    : m_Path(TemporaryPattern())
+    , m_Fd(mkstemp(&m_Path[0]))
+    , m_SavedFd(-1)
+    , m_Redirected(false)
+    , m_ReportsToRealStderr(reports == SanitizerReports::ToRealStderr)
+{
+    if (m_Fd < 0) {
         throw std::runtime_error("StderrCapture: no temporary file");
     }
     std::fflush(stderr);
     m_SavedFd = dup(STDERR_FILENO);
-    dup2(fileno(m_File), STDERR_FILENO);
+    if (m_ReportsToRealStderr) {
+        SendSanitizerReportsTo(m_SavedFd);
+    }
+    dup2(m_Fd, STDERR_FILENO);
+    m_Redirected = true;
 }
 
 StderrCapture::~StderrCapture()
 {
+    Restore();
+    close(m_SavedFd);
+    close(m_Fd);
+    unlink(m_Path.c_str());
+}
+
+void StderrCapture::Restore()
+{
+    if (!m_Redirected) {
+        return;
+    }
     std::fflush(stderr);
     dup2(m_SavedFd, STDERR_FILENO);
-    close(m_SavedFd);
-    std::fclose(m_File);
+    if (m_ReportsToRealStderr) {
+        SendSanitizerReportsTo(STDERR_FILENO);
+    }
+    m_Redirected = false;
+}
+
+int StderrCapture::RealStderr() const
+{
+    return m_SavedFd;
+}
+
+const std::string& StderrCapture::Path() const
+{
+    return m_Path;
 }
 
 // fd 2 shares the file's offset, so pread leaves the writers' position alone.
@@ -31,7 +84,7 @@ std::string StderrCapture::Text() const
     std::string text;
     char buffer[4096];
     ssize_t length;
-    while ((length = pread(fileno(m_File), buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
+    while ((length = pread(m_Fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
         text.append(buffer, static_cast<size_t>(length));
     }
     return text;
