@@ -1,8 +1,8 @@
 // The player library's states and events by name, for the simulator's
 // trace and the host's lines: the names that the plug-in's own diagnostic
 // lines use, so that the three can be read side by side.
-#ifndef TOOLS_SIM_VORNNAMES_H
-#define TOOLS_SIM_VORNNAMES_H
+#ifndef TOOLS_SHARED_VORNNAMES_H
+#define TOOLS_SHARED_VORNNAMES_H
 
 class VornNames {
 public:

@@ -10,8 +10,8 @@
 // OnThisThread sees only the calling thread's allocations, so threads
 // running meanwhile (a dispatch thread, a test framework's) do not
 // disturb it; Total sees those of all threads.
-#ifndef BENCH_ALLOCATIONCOUNTER_H
-#define BENCH_ALLOCATIONCOUNTER_H
+#ifndef TESTS_HARNESS_ALLOCATIONCOUNTER_H
+#define TESTS_HARNESS_ALLOCATIONCOUNTER_H
 
 class AllocationCounter {
 public:

@@ -14,8 +14,8 @@
 // ordinary delete. One FailingAllocations at a time.
 //
 //   if (!FailingAllocations::Available()) GTEST_SKIP() << "...";
-#ifndef TESTS_FAKE_FAILINGALLOCATIONS_H
-#define TESTS_FAKE_FAILINGALLOCATIONS_H
+#ifndef TESTS_HARNESS_FAILINGALLOCATIONS_H
+#define TESTS_HARNESS_FAILINGALLOCATIONS_H
 
 class FailingAllocations {
 public:

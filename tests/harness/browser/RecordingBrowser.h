@@ -8,8 +8,8 @@
 //   EXPECT_EQ(std::vector<int>({ OVB_EVENT_VIDEO_RESIZE }), RecordingBrowser::TypesFor(&element));
 //
 // Events may arrive on any thread; every member may be called from any.
-#ifndef TESTS_BACKEND_RECORDINGBROWSER_H
-#define TESTS_BACKEND_RECORDINGBROWSER_H
+#ifndef TESTS_HARNESS_RECORDINGBROWSER_H
+#define TESTS_HARNESS_RECORDINGBROWSER_H
 
 #include <chrono>
 #include <cstddef>

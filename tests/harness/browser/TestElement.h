@@ -2,8 +2,8 @@
 // backend table's g_new with the element's arguments and destroyed through
 // g_destroy when the element goes out of scope, unless it was destroyed
 // before. So a failing test leaves no instance behind.
-#ifndef TESTS_BACKEND_TESTELEMENT_H
-#define TESTS_BACKEND_TESTELEMENT_H
+#ifndef TESTS_HARNESS_TESTELEMENT_H
+#define TESTS_HARNESS_TESTELEMENT_H
 
 #include <string>
 #include <utility>

@@ -17,8 +17,8 @@
 // A slot's handle is never reused: a new element gets a new OVB_t and the
 // old one is kept until the driver goes, so an event for a destroyed
 // element cannot be mistaken for one for its successor.
-#ifndef TESTS_STRESS_BROWSERDRIVER_H
-#define TESTS_STRESS_BROWSERDRIVER_H
+#ifndef TESTS_HARNESS_BROWSERDRIVER_H
+#define TESTS_HARNESS_BROWSERDRIVER_H
 
 #include <memory>
 #include <string>

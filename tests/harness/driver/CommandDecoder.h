@@ -6,8 +6,8 @@
 // limits, zero, negative, not-a-number, beyond an int of seconds) and now
 // and then taken raw from the bytes. A decoder that runs out of bytes reads
 // zeros, so every byte string decodes to some sequence.
-#ifndef TESTS_STRESS_COMMANDDECODER_H
-#define TESTS_STRESS_COMMANDDECODER_H
+#ifndef TESTS_HARNESS_COMMANDDECODER_H
+#define TESTS_HARNESS_COMMANDDECODER_H
 
 #include <cstddef>
 #include <cstdint>

@@ -23,8 +23,8 @@
 // One audit at a time receives the events. Every member may be called from
 // any thread; one mutex guards the records and is never held while calling
 // into the plug-in.
-#ifndef TESTS_STRESS_EVENTAUDIT_H
-#define TESTS_STRESS_EVENTAUDIT_H
+#ifndef TESTS_HARNESS_EVENTAUDIT_H
+#define TESTS_HARNESS_EVENTAUDIT_H
 
 #include <map>
 #include <mutex>

@@ -1,7 +1,7 @@
 // A copy of a value that a mutex guards, taken under that mutex: the
 // counters the harness's threads keep, read by the thread that reports.
-#ifndef TESTS_STRESS_LOCKEDREAD_H
-#define TESTS_STRESS_LOCKEDREAD_H
+#ifndef TESTS_HARNESS_LOCKEDREAD_H
+#define TESTS_HARNESS_LOCKEDREAD_H
 
 #include <mutex>
 

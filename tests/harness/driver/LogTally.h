@@ -8,8 +8,8 @@
 //   LogTally tally;
 //   tally.AddLines(capture.Lines());
 //   EXPECT_EQ(reportsToPlugin, tally.Handled() + tally.Refused());
-#ifndef TESTS_STRESS_LOGTALLY_H
-#define TESTS_STRESS_LOGTALLY_H
+#ifndef TESTS_HARNESS_LOGTALLY_H
+#define TESTS_HARNESS_LOGTALLY_H
 
 #include <string>
 #include <vector>

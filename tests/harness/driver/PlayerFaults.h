@@ -4,8 +4,8 @@
 // tests of faults cover) and the results a failing call returns.
 //
 //   FakePlayer::Get().SetResult(PlayerFaults::Function(byte), PlayerFaults::Failure(other));
-#ifndef TESTS_STRESS_PLAYERFAULTS_H
-#define TESTS_STRESS_PLAYERFAULTS_H
+#ifndef TESTS_HARNESS_PLAYERFAULTS_H
+#define TESTS_HARNESS_PLAYERFAULTS_H
 
 class PlayerFaults {
 public:

@@ -9,8 +9,8 @@
 //     a callback registered with the player library;
 //   - every report that the library made to the plug-in either reached the
 //     playback controller or was logged as refused by the full queue.
-#ifndef TESTS_STRESS_RUNVERDICT_H
-#define TESTS_STRESS_RUNVERDICT_H
+#ifndef TESTS_HARNESS_RUNVERDICT_H
+#define TESTS_HARNESS_RUNVERDICT_H
 
 #include <string>
 #include <vector>

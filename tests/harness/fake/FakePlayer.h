@@ -50,8 +50,8 @@
 // runs. Reports "from the library thread" go to one thread of the fake's
 // own, which delivers them one at a time, in the order they were made, to
 // the callback registered at the time of delivery.
-#ifndef TESTS_FAKE_FAKEPLAYER_H
-#define TESTS_FAKE_FAKEPLAYER_H
+#ifndef TESTS_HARNESS_FAKEPLAYER_H
+#define TESTS_HARNESS_FAKEPLAYER_H
 
 #include <functional>
 #include <initializer_list>

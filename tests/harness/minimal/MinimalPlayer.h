@@ -11,8 +11,8 @@
 // Threads: state and callback are atomics; any thread may call anything.
 // Reports run the registered callback on the caller's thread, which plays
 // the library's own thread.
-#ifndef BENCH_MINIMALPLAYER_H
-#define BENCH_MINIMALPLAYER_H
+#ifndef TESTS_HARNESS_MINIMALPLAYER_H
+#define TESTS_HARNESS_MINIMALPLAYER_H
 
 #include "vornstbapi.h"
 

@@ -5,8 +5,8 @@
 //
 // Built on MinimalPlayer, which the element plays on. Only one may
 // exist at a time; it lives on the thread that makes it.
-#ifndef BENCH_PLAYINGELEMENT_H
-#define BENCH_PLAYINGELEMENT_H
+#ifndef TESTS_HARNESS_PLAYINGELEMENT_H
+#define TESTS_HARNESS_PLAYINGELEMENT_H
 
 #include "ovb_backend.h"
 

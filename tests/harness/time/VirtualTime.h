@@ -21,8 +21,8 @@
 // first carries the clock to or past their time, in the order of their
 // times, without any lock of this class held. Sleep hooks run after every
 // sleep on the sleeping thread, also concurrently on several threads.
-#ifndef TESTS_FAKE_VIRTUALTIME_H
-#define TESTS_FAKE_VIRTUALTIME_H
+#ifndef TESTS_HARNESS_VIRTUALTIME_H
+#define TESTS_HARNESS_VIRTUALTIME_H
 
 #include <unistd.h>
 
