@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -29,12 +28,12 @@ std::string TemporaryPattern()
 
 StderrCapture::StderrCapture(SanitizerReports reports)
     : m_Path(TemporaryPattern())
-    , m_Fd(mkstemp(&m_Path[0]))
+    , m_File(fdopen(mkstemp(&m_Path[0]), "w+"))
     , m_SavedFd(-1)
-    , m_Redirected(false)
+    , m_Redirected(true)
     , m_ReportsToRealStderr(reports == SanitizerReports::ToRealStderr)
 {
-    if (m_Fd < 0) {
+    if (m_File == nullptr) {
         throw std::runtime_error("StderrCapture: no temporary file");
     }
     std::fflush(stderr);
@@ -42,15 +41,14 @@ StderrCapture::StderrCapture(SanitizerReports reports)
     if (m_ReportsToRealStderr) {
         SendSanitizerReportsTo(m_SavedFd);
     }
-    dup2(m_Fd, STDERR_FILENO);
-    m_Redirected = true;
+    dup2(fileno(m_File), STDERR_FILENO);
 }
 
 StderrCapture::~StderrCapture()
 {
     Restore();
     close(m_SavedFd);
-    close(m_Fd);
+    std::fclose(m_File);
     unlink(m_Path.c_str());
 }
 
@@ -84,7 +82,7 @@ std::string StderrCapture::Text() const
     std::string text;
     char buffer[4096];
     ssize_t length;
-    while ((length = pread(m_Fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
+    while ((length = pread(fileno(m_File), buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
         text.append(buffer, static_cast<size_t>(length));
     }
     return text;

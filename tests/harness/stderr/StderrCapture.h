@@ -1,31 +1,23 @@
 // Captures what the process writes to standard error.
 //
-// From construction to Restore() (or destruction), file descriptor 2 goes
-// to a temporary file; Text() reads what has been written so far, also
-// after Restore(). Both ends flush the stderr stream, so lines written
-// through it are never lost or misplaced. Destruction restores standard
-// error and removes the file.
+// From construction to destruction (or Restore()), file descriptor 2 goes
+// to a temporary file; Text() reads what has been written so far. Both ends
+// flush the stderr stream, so lines written through it are never lost or
+// misplaced.
 //
 //   StderrCapture capture;
 //   Log::Info("void f()", ": %d", 1);
 //   EXPECT_EQ("[INFO] void f(): 1\n", capture.Text());
 //
-// A long run is read from the file by Path() instead, line by line, and
-// messages that must reach a person meanwhile go to RealStderr():
-//
-//   StderrCapture log(StderrCapture::SanitizerReports::ToRealStderr);
-//   Watchdog watchdog(log.RealStderr(), ...);
-//   ... run ...
-//   log.Restore();
-//   tally.AddFile(log.Path());
-//
 // Captures may nest; each restores what was there before it. Everything
 // written to fd 2 by any thread meanwhile is captured, a sanitizer's report
-// too unless the capture sends those to the real standard error (where a
-// person or CI sees them; standard error gets them back at Restore()).
+// included, so keep the capture's life short. A long run sends a
+// sanitizer's reports to RealStderr(), the standard error from before, and
+// reads its lines from Path() after Restore() (see the stress test).
 #ifndef TESTS_HARNESS_STDERRCAPTURE_H
 #define TESTS_HARNESS_STDERRCAPTURE_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,16 +38,14 @@ public:
     // Lines that contain the given text.
     std::vector<std::string> LinesWith(const std::string& text) const;
 
-    // Standard error goes where it went before; the text stays readable.
+    // Ends the capture early; the text stays readable.
     void Restore();
-    // Where standard error went before the capture.
     int RealStderr() const;
-    // The file that holds the captured text.
     const std::string& Path() const;
 
 private:
     std::string m_Path;
-    int m_Fd;
+    std::FILE* m_File;
     int m_SavedFd;
     bool m_Redirected;
     bool m_ReportsToRealStderr;
