@@ -112,4 +112,16 @@ TEST_F(SimLibraryTest, ClearedCallbackHearsNothingMore)
     EXPECT_TRUE(g_Seen.empty());
 }
 
+// A host resolves every function of the player library from it.
+TEST_F(SimLibraryTest, ExportsEveryFunctionOfThePlayerLibrary)
+{
+    const char* const functions[] = {
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments) "vornstbapi_" #name,
+#include "vornstbapi_functions.def"
+    };
+    for (const char* function : functions) {
+        EXPECT_NE(nullptr, dlsym(m_Library, function)) << function;
+    }
+}
+
 } // namespace
