@@ -126,6 +126,7 @@ PlaybackController::PlaybackController()
     , m_PlaybackRate(1.0)
     , m_PlaybackMark(0)
     , m_SeekMark(0)
+    , m_SeekUnderway(false)
 {
     static const char* const SIGNATURE = "PlaybackController::PlaybackController()";
     Log::Verbose(SIGNATURE, ": ");
@@ -266,8 +267,8 @@ bool PlaybackController::SetPosition(double seconds)
 
 // When "seek complete" comes, one per seek the browser asks for:
 // - a seek the player takes now completes at the first "playing" that it
-//   reports after it accepted the seek (a "playing" still queued from
-//   before says nothing about the seek);
+//   reports after it was seeking for it (a "playing" it made before it
+//   took the seek says nothing about the seek);
 // - a seek the player cannot take now (it is paused, still starting,
 //   still seeking an earlier position, or the media ended) is kept, and
 //   completes at once, as a refused one does; the player goes to the
@@ -283,6 +284,7 @@ bool PlaybackController::SetPositionImpl(double seconds)
         m_PendingPosition = seconds;
         m_PositionPending = false;
         m_SeekMark = Api().LastQueuedReport();
+        m_SeekUnderway = false;
         m_SeekCompletePending = true;
         return true;
     }
@@ -319,11 +321,22 @@ void PlaybackController::ApplyKeptPosition()
     }
 }
 
-// Only a report made after the seek was accepted tells that the player
-// got there.
-void PlaybackController::CompleteSeekMadeBefore()
+// The player may deliver a report some time after it made it, so a
+// report queued after the seek was accepted can still be older than the
+// seek. The seek is under way once a report queued after the acceptance
+// shows the player seeking; the "playing" after that tells that it got
+// there.
+void PlaybackController::NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next)
 {
-    if (m_SeekCompletePending && IsMadeAfter(m_SeekMark) && m_SeekCompletePending.exchange(false)) {
+    const bool seeking = previous == VORNSTBAPI_STATE_SEEKING || next == VORNSTBAPI_STATE_SEEKING;
+    if (seeking && m_SeekCompletePending && IsMadeAfter(m_SeekMark)) {
+        m_SeekUnderway = true;
+    }
+}
+
+void PlaybackController::CompleteSeek()
+{
+    if (m_SeekCompletePending && m_SeekUnderway && m_SeekCompletePending.exchange(false)) {
         Notify(EVENT_SEEK_COMPLETE);
     }
 }
@@ -527,6 +540,7 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
     if (event == VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED) {
         ReadLength();
     }
+    NoteSeekUnderway(previous, next);
     switch (next) {
     case VORNSTBAPI_STATE_BUFFERING:
         if (previous == VORNSTBAPI_STATE_INITIALIZING) {
@@ -593,7 +607,7 @@ void PlaybackController::ReactToPlaying()
         Notify(EVENT_SEEK_COMPLETE);
         DetectLiveStream();
     }
-    CompleteSeekMadeBefore();
+    CompleteSeek();
     ApplyKeptPosition();
     if (m_PlayState == PLAY_STATE_PAUSED) {
         Api().Pause();

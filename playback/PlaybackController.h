@@ -87,7 +87,8 @@ private:
     int PlayUrl();
     void KeepPosition(double seconds);
     void ApplyKeptPosition();
-    void CompleteSeekMadeBefore();
+    void NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next);
+    void CompleteSeek();
     bool IsMadeAfter(unsigned long mark) const;
     bool IsOfCurrentPlayback() const;
     void StoreWindow(const OVB_Rect& first, const OVB_Rect& second);
@@ -118,6 +119,8 @@ private:
     // reports up to these numbers were made before.
     std::atomic<unsigned long> m_PlaybackMark;
     std::atomic<unsigned long> m_SeekMark;
+    // A report queued after that acceptance showed the player seeking.
+    std::atomic<bool> m_SeekUnderway;
 
     static std::atomic<IPlaybackController*> m_Instance;
     static std::atomic<bool> m_UnderConstruction;
