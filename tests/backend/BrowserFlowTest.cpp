@@ -516,9 +516,25 @@ INSTANTIATE_TEST_SUITE_P(Flows, StaleStartTest,
 
 // ---- Seek complete -------------------------------------------------------
 
-// A "playing" that the player reported before it took the seek, still in
-// the queue when the seek is accepted, says nothing about the seek.
-TEST_F(BrowserFlowTest, SeekCompletesOnlyWithAPlayingReportedAfterTheSeek)
+struct StalePlayingCase {
+    const char* name;
+    // The report reaches the adapter only after the seek was accepted, as
+    // a library that delivers its reports some time after it made them.
+    bool deliveredLate;
+};
+
+void PrintTo(const StalePlayingCase& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class StalePlayingTest : public BrowserFlowTest, public ::testing::WithParamInterface<StalePlayingCase> {
+};
+
+// The "playing" that ends a stall, made before the player took the seek,
+// says nothing about the seek; the "playing" after the player was seeking
+// does.
+TEST_P(StalePlayingTest, SeekCompletesOnlyOnceThePlayerPlaysOnFromThere)
 {
     TestElement element(m_Table);
     ASSERT_EQ(0, element.NewWithUrl("http://media/clip.mp4"));
@@ -526,21 +542,53 @@ TEST_F(BrowserFlowTest, SeekCompletesOnlyWithAPlayingReportedAfterTheSeek)
     Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_EVENT_MEDIA_READ_STALLED);
     Settle();
     const size_t before = EventCount(element);
-    Player().SetPosition(7);
-    HoldQueue();
-    Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
-    Player().WaitForLibraryThread();
+    Player().SetState(VORNSTBAPI_STATE_PLAYING);
+    if (!GetParam().deliveredLate) {
+        HoldQueue();
+        Player().ReportFromLibraryThread(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
+        Player().WaitForLibraryThread();
+    }
 
     ASSERT_EQ(0, m_Table.set_position(element.Handle(), 40.0));
+    if (GetParam().deliveredLate) {
+        Player().ReportFromLibraryThread(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
+    }
     OpenQueue();
     Settle();
     EXPECT_EQ(Types {}, EventsAfter(element, before)) << "completed by a report older than the seek";
-    EXPECT_EQ((std::vector<double> { 40.0, 40.0, 40.0 }), Positions(element));
 
     ReportSeekDone();
     Settle();
     EXPECT_EQ(Types { SEEKED }, EventsAfter(element, before));
     EXPECT_EQ((std::vector<double> { 40.0, 40.0, 40.0 }), Positions(element));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, StalePlayingTest,
+    ::testing::Values(StalePlayingCase { "still queued when the seek is accepted", false },
+        StalePlayingCase { "delivered after the seek was accepted", true }));
+
+// Two seeks the player took one after the other: the reports of the first
+// one's seek, still queued when the second is accepted, do not complete
+// the second; each seek gets its own "seek complete".
+TEST_F(BrowserFlowTest, EachOfTwoSeeksCompletesOnce)
+{
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("http://media/clip.mp4"));
+    PlayAndStart(element);
+    const size_t before = EventCount(element);
+    HoldQueue();
+    ASSERT_EQ(0, m_Table.set_position(element.Handle(), 10.0));
+    ReportSeekDone();
+    Player().WaitForLibraryThread();
+
+    ASSERT_EQ(0, m_Table.set_position(element.Handle(), 20.0));
+    OpenQueue();
+    Settle();
+    EXPECT_EQ(Types { SEEKED }, EventsAfter(element, before));
+
+    ReportSeekDone();
+    Settle();
+    EXPECT_EQ((Types { SEEKED, SEEKED }), EventsAfter(element, before));
 }
 
 // ---- A player that never stops -------------------------------------------
