@@ -274,13 +274,15 @@ bool PlaybackController::SetPosition(double seconds)
 //   completes at once, as a refused one does; the player goes to the
 //   latest kept position at its next "playing", which raises no second
 //   "seek complete";
-// - a seek the player refuses for good completes at once.
+// - a seek the player refuses for good completes at once, and so does an
+//   earlier seek that a newly accepted one supersedes.
 // Until the player has been sent a kept position, that position is
 // reported.
 bool PlaybackController::SetPositionImpl(double seconds)
 {
     const int result = Api().SetPositionInSeconds(WholeSeconds(seconds));
     if (result == STB_OK) {
+        CompleteSupersededSeek();
         m_PendingPosition = seconds;
         m_PositionPending = false;
         m_SeekMark = Api().LastQueuedReport();
@@ -331,6 +333,15 @@ void PlaybackController::NoteSeekUnderway(vornstbapi_playbackState previous, vor
     const bool seeking = previous == VORNSTBAPI_STATE_SEEKING || next == VORNSTBAPI_STATE_SEEKING;
     if (seeking && m_SeekCompletePending && IsMadeAfter(m_SeekMark)) {
         m_SeekUnderway = true;
+    }
+}
+
+// The player only takes a seek while playing: one it was sent before is
+// done with, and completes now.
+void PlaybackController::CompleteSupersededSeek()
+{
+    if (m_SeekCompletePending.exchange(false)) {
+        Notify(EVENT_SEEK_COMPLETE);
     }
 }
 

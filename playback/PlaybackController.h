@@ -88,6 +88,7 @@ private:
     void KeepPosition(double seconds);
     void ApplyKeptPosition();
     void NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next);
+    void CompleteSupersededSeek();
     void CompleteSeek();
     bool IsMadeAfter(unsigned long mark) const;
     bool IsOfCurrentPlayback() const;
