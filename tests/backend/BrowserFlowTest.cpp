@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "BackendTest.h"
-#include "FollowingPlayer.h"
+#include "PlayerScript.h"
 #include "RecordingBrowser.h"
 #include "TestElement.h"
 
@@ -129,7 +129,8 @@ protected:
     // Back to a player that follows every transition at once.
     static void FollowingPlayerAgain()
     {
-        FollowingPlayer::Script();
+        PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
+        FakePlayer::Get().SetCanPause(1);
     }
 
     void PlayAndStart(TestElement& element)
