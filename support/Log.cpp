@@ -140,6 +140,8 @@ struct Conversion {
     // 'H' for hh, 'q' for ll, otherwise the modifier's letter; 0 for none.
     char m_Length;
     char m_Flags[8];
+    // A '-' among the flags, or a negative width given as an argument.
+    bool m_LeftAligned;
     bool m_WidthArgument;
     bool m_PrecisionArgument;
     int m_Width;
@@ -182,6 +184,7 @@ bool ParseConversion(const char* percent, Conversion& conversion)
         }
     }
     conversion.m_Flags[flags] = '\0';
+    conversion.m_LeftAligned = strchr(conversion.m_Flags, '-') != NULL;
     conversion.m_WidthArgument = *text == '*';
     conversion.m_Width = 0;
     text = conversion.m_WidthArgument ? text + 1 : ParseNumber(text, conversion.m_Width);
@@ -207,7 +210,7 @@ void TakeWidthAndPrecision(Conversion& conversion, va_list* arguments)
     if (conversion.m_WidthArgument) {
         conversion.m_Width = va_arg(*arguments, int);
         if (conversion.m_Width < 0) {
-            strncat(conversion.m_Flags, "-", sizeof(conversion.m_Flags) - strlen(conversion.m_Flags) - 1);
+            conversion.m_LeftAligned = true;
             conversion.m_Width = conversion.m_Width == INT_MIN ? INT_MAX : -conversion.m_Width;
         }
     }
@@ -232,7 +235,9 @@ void SpellConversion(const Conversion& conversion, char* spec, size_t capacity)
     if (conversion.m_Precision >= 0) {
         snprintf(precision, sizeof(precision), ".%d", conversion.m_Precision);
     }
-    snprintf(spec, capacity, "%%%s%s%s%s%c", conversion.m_Flags, width, precision, lengthText, conversion.m_Type);
+    const bool addLeft = conversion.m_LeftAligned && strchr(conversion.m_Flags, '-') == NULL;
+    snprintf(spec, capacity, "%%%s%s%s%s%s%c", addLeft ? "-" : "", conversion.m_Flags, width, precision, lengthText,
+        conversion.m_Type);
 }
 
 // The C library's printing of one conversion with its value. A piece
@@ -297,8 +302,7 @@ bool AppendString(LinePieces& pieces, const Conversion& conversion, const char* 
     }
     const size_t width = static_cast<size_t>(conversion.m_Width);
     const size_t padding = width > printed ? width - printed : 0;
-    const bool leftAligned = strchr(conversion.m_Flags, '-') != NULL;
-    if (!leftAligned) {
+    if (!conversion.m_LeftAligned) {
         AppendPadding(pieces, padding);
     }
     for (size_t index = 0; index < length; ++index) {
@@ -308,7 +312,7 @@ bool AppendString(LinePieces& pieces, const Conversion& conversion, const char* 
             AppendText(pieces, text + index, 1);
         }
     }
-    if (leftAligned) {
+    if (conversion.m_LeftAligned) {
         AppendPadding(pieces, padding);
     }
     return printed != length;
