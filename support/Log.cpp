@@ -220,7 +220,7 @@ void TakeWidthAndPrecision(Conversion& conversion, va_list* arguments)
 }
 
 // The conversion spelled again, with its width and precision as numbers.
-void SpellConversion(const Conversion& conversion, char* spec, size_t capacity)
+void SpellConversion(const Conversion& conversion, char* spelled, size_t capacity)
 {
     static const char LENGTH_CODES[] = "Hhlq";
     static const char* const LENGTH_TEXTS[] = { "hh", "h", "l", "ll" };
@@ -236,7 +236,7 @@ void SpellConversion(const Conversion& conversion, char* spec, size_t capacity)
         snprintf(precision, sizeof(precision), ".%d", conversion.m_Precision);
     }
     const bool addLeft = conversion.m_LeftAligned && strchr(conversion.m_Flags, '-') == NULL;
-    snprintf(spec, capacity, "%%%s%s%s%s%s%c", addLeft ? "-" : "", conversion.m_Flags, width, precision, lengthText,
+    snprintf(spelled, capacity, "%%%s%s%s%s%s%c", addLeft ? "-" : "", conversion.m_Flags, width, precision, lengthText,
         conversion.m_Type);
 }
 
@@ -248,10 +248,10 @@ void AppendFormatted(LinePieces& pieces, const Conversion& conversion, Value val
     if (pieces.m_Buffer == NULL) {
         return;
     }
-    char spec[64];
-    SpellConversion(conversion, spec, sizeof(spec));
+    char spelled[64];
+    SpellConversion(conversion, spelled, sizeof(spelled));
     char text[512];
-    const int printed = snprintf(text, sizeof(text), spec, value);
+    const int printed = snprintf(text, sizeof(text), spelled, value);
     if (printed < 0) {
         return;
     }
@@ -260,7 +260,7 @@ void AppendFormatted(LinePieces& pieces, const Conversion& conversion, Value val
         return;
     }
     FlushPieces(pieces);
-    fprintf(stderr, spec, value);
+    fprintf(stderr, spelled, value);
 }
 
 void AppendInteger(LinePieces& pieces, const Conversion& conversion, va_list* arguments)

@@ -93,8 +93,8 @@ void* const ADDRESS = &g_value;
 // string already escaped.
 INSTANTIATE_TEST_SUITE_P(Conversions, LogWalkTest,
     ::testing::Values(
-        Walked { "Integers", [] { Log::Debug("s", ": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, 300, 70000, static_cast<size_t>(12), "\n"); },
-            "[DEBUG] s" + Printf(": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, 300, 70000, static_cast<size_t>(12), "\\n") + "\n" },
+        Walked { "Integers", [] { Log::Debug("s", ": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12), "\n"); },
+            "[DEBUG] s" + Printf(": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12), "\\n") + "\n" },
         Walked { "FlagsWidthsPrecisions", [] { Log::Debug("s", ": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42, 42, 42, 255u, 7, 3.14159, 31415.9, 0.0001, "\r"); },
             "[DEBUG] s" + Printf(": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42, 42, 42, 255u, 7, 3.14159, 31415.9, 0.0001, "\\r") + "\n" },
         Walked { "StarWidthAndPrecision", [] { Log::Debug("s", ": [%*d] [%-*d] [%*d] [%.*f] [%*.*f] [%s]", 6, 1, 6, 2, -6, 3, 2, 1.23456, 9, 1, 2.25, "\t"); },
