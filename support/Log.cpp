@@ -354,7 +354,8 @@ bool AppendConversion(LinePieces& pieces, Conversion& conversion, va_list* argum
 // Walks the format with its arguments, as printf does. With a buffer in
 // pieces it appends the message, string arguments escaped; without one it
 // only looks. Either way: whether a string argument held a control
-// character.
+// character. A conversion it does not take ends the walk, and the rest of
+// the format is printed as text.
 bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
 {
     va_list taken;
@@ -363,6 +364,7 @@ bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
     const char* text = format;
     for (const char* percent = strchr(text, '%'); percent != NULL; percent = strchr(text, '%')) {
         AppendText(pieces, text, static_cast<size_t>(percent - text));
+        text = percent;
         Conversion conversion;
         if (!ParseConversion(percent, conversion)) {
             break;
