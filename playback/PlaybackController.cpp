@@ -211,11 +211,28 @@ bool PlaybackController::Pause()
         bool live = false;
         IsLiveStream(live);
         m_PlayState = PLAY_STATE_PAUSED;
-        return (live ? Api().Stop() : Api().Pause()) == STB_OK;
+        if (live) {
+            return Api().Stop() == STB_OK;
+        }
+        const int paused = Api().Pause();
+        return paused == STB_OK || StopIfRefusedAsLive(paused);
     }
     default:
         return false;
     }
+}
+
+// A pause right after the first "playing" can reach the player before the
+// dispatch thread has asked whether the media is live. The player's "the
+// media cannot do that" then answers the question, and a live stream is
+// stopped as every later pause of it would be.
+bool PlaybackController::StopIfRefusedAsLive(int pauseResult)
+{
+    if (pauseResult != STB_LIB_ERROR_1001) {
+        return false;
+    }
+    DetectLiveStream();
+    return m_IsLiveStream && Api().Stop() == STB_OK;
 }
 
 // The adapter refuses to stop in some states and waits in others, so the

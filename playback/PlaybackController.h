@@ -80,6 +80,7 @@ private:
     bool IsPlaybackActive(bool& active);
     static bool IsPlaybackActiveImpl(vornstbapi_playbackState state);
     bool IsLiveStream(bool& live);
+    bool StopIfRefusedAsLive(int pauseResult);
     void DetectLiveStream();
 
     int StartPlayback();

@@ -453,6 +453,27 @@ TEST_F(BrowserFlowTest, EveryPauseOfALiveStreamStopsItAndEveryPlayStartsItAgain)
     EXPECT_EQ((Types { RESIZE, RESIZE, DURATION, SEEKED }), RecordingBrowser::TypesFor(element.Handle()));
 }
 
+// A browser may pause as soon as it hears "seek complete", before the
+// dispatch thread has asked whether the media is live (here: that first
+// question fails). The player's refusal of the pause tells it, and the
+// stream is stopped like any live stream.
+TEST_F(BrowserFlowTest, PauseOfALiveStreamBeforeItIsKnownAsLiveStopsIt)
+{
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("http://media/news"));
+    Player().SetCanPause(0);
+    Player().QueueResults("vornstbapi_canPause", { 1 });
+    Player().SetResult("vornstbapi_pause", 1001);
+    StopLikeABox();
+    PlayAndStart(element);
+
+    EXPECT_EQ(0, m_Table.pause(element.Handle()));
+    EXPECT_EQ(1, Player().CallCount("vornstbapi_stop"));
+    Settle();
+    EXPECT_EQ(0, m_Table.play(element.Handle()));
+    EXPECT_EQ(2, Player().CallCount("vornstbapi_play"));
+}
+
 // ---- Start events of the next owner -------------------------------------
 
 struct StaleStartCase {
