@@ -43,18 +43,21 @@ void CheckContext::Fail(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::string text = VFormat(format, arguments);
-    va_end(arguments);
-    throw CheckOutcome{Verdict::Failed, text};
+    Throw(Verdict::Failed, format, arguments);
 }
 
 void CheckContext::Skip(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
+    Throw(Verdict::Skipped, format, arguments);
+}
+
+void CheckContext::Throw(Verdict verdict, const char* format, va_list arguments)
+{
     std::string text = VFormat(format, arguments);
     va_end(arguments);
-    throw CheckOutcome{Verdict::Skipped, text};
+    throw CheckOutcome{verdict, text};
 }
 
 void CheckContext::Note(const char* format, ...)

@@ -11,6 +11,7 @@
 #include "PlayerLibrary.h"
 #include "ReportLog.h"
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
+    // Ends the va_list that Fail or Skip started.
+    [[noreturn]] static void Throw(Verdict verdict, const char* format, va_list arguments);
+
     std::string m_Note;
     std::string m_Abandoned;
 };

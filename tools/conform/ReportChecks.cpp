@@ -99,24 +99,41 @@ void ExpectRegistered(CheckContext& c)
         c.Fail("registering the callback again returned %d", result);
 }
 
-// The plug-in unregisters when its last element goes; a report after that
-// runs code that is being torn down.
-void NoReportAfterUnregistration(CheckContext& c)
+void ExpectUnregistered(CheckContext& c)
 {
-    std::size_t mark = c.log.Mark();
+    int result = c.log.Unregister(c.lib);
+    if (result != 0)
+        c.Fail("vornstbapi_setPlaybackEventCallback(NULL) returned %d", result);
+}
+
+void StartClip(CheckContext& c)
+{
     int result = c.lib.play(c.clip.url.c_str());
     if (result != 0)
         c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
-    // Unregistered at once, while the start's reports are still to come.
-    result = c.log.Unregister(c.lib);
-    if (result != 0)
-        c.Fail("vornstbapi_setPlaybackEventCallback(NULL) returned %d", result);
+}
+
+// Lets the started clip reach playing, stops it, and watches for reports
+// that come late.
+void PlayThroughToStopped(CheckContext& c)
+{
     if (!c.player.WaitForState(PLAYING, STATE_BOUND.Seconds()))
         c.Skip("the player did not reach 'playing' (see play_reaches_playing)");
     c.lib.stop();
     if (!c.player.WaitForState(STOPPED, STATE_BOUND.Seconds()))
         c.Skip("the player did not stop (see stop_reaches_stopped)");
     c.Watch(LATE_REPORT_BOUND.Seconds());
+}
+
+// The plug-in unregisters when its last element goes; a report after that
+// runs code that is being torn down.
+void NoReportAfterUnregistration(CheckContext& c)
+{
+    std::size_t mark = c.log.Mark();
+    StartClip(c);
+    // Unregistered at once, while the start's reports are still to come.
+    ExpectUnregistered(c);
+    PlayThroughToStopped(c);
     for (const Report& report : c.log.Since(mark)) {
         if (report.afterUnregistration)
             c.Fail("the report %s came after vornstbapi_setPlaybackEventCallback(NULL) had returned",
@@ -129,18 +146,9 @@ void NoReportAfterUnregistration(CheckContext& c)
 // registration: the plug-in would react to a playback that is over.
 void NoReportFromBeforeRegistration(CheckContext& c)
 {
-    int result = c.log.Unregister(c.lib);
-    if (result != 0)
-        c.Fail("vornstbapi_setPlaybackEventCallback(NULL) returned %d", result);
-    result = c.lib.play(c.clip.url.c_str());
-    if (result != 0)
-        c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
-    if (!c.player.WaitForState(PLAYING, STATE_BOUND.Seconds()))
-        c.Skip("the player did not reach 'playing' (see play_reaches_playing)");
-    c.lib.stop();
-    if (!c.player.WaitForState(STOPPED, STATE_BOUND.Seconds()))
-        c.Skip("the player did not stop (see stop_reaches_stopped)");
-    c.Watch(LATE_REPORT_BOUND.Seconds());
+    ExpectUnregistered(c);
+    StartClip(c);
+    PlayThroughToStopped(c);
     std::size_t mark = c.log.Mark();
     ExpectRegistered(c);
     c.Watch(LATE_REPORT_BOUND.Seconds());
