@@ -120,20 +120,21 @@ bool AcceptedWhile(CheckContext& c, int state)
 {
     if (c.player.State() != state)
         return false;
-    const struct {
+    struct Call {
         const Setting& setting;
         Values values;
-    } calls[] = {{WINDOW, {100, 50, 640, 360}}, {CLIP, {100, 50, 640, 360}}, {SPEED, {256}}, {VOLUME, {100}}};
-    int results[4];
-    int index = 0;
-    for (const auto& call : calls)
-        results[index++] = call.setting.set(c.lib, call.values);
+        int result;
+    };
+    Call calls[] = {{WINDOW, {100, 50, 640, 360}, 0}, {CLIP, {100, 50, 640, 360}, 0}, {SPEED, {256}, 0},
+                    {VOLUME, {100}, 0}};
+    for (Call& call : calls)
+        call.result = call.setting.set(c.lib, call.values);
+    // Judged only when the player was in the state all along.
     if (c.player.State() != state)
         return false;
-    index = 0;
-    for (const auto& call : calls) {
-        if (results[index++] != 0)
-            c.Fail("%s(%s) returned %d while '%s'", call.setting.name, Text(call.values).c_str(), results[index - 1],
+    for (const Call& call : calls) {
+        if (call.result != 0)
+            c.Fail("%s(%s) returned %d while '%s'", call.setting.name, Text(call.values).c_str(), call.result,
                    PlayerNames::State(state));
     }
     return true;
