@@ -64,7 +64,7 @@ void CheckContext::Note(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    m_Note = VFormat(format, arguments);
+    m_Note += (m_Note.empty() ? "" : "; ") + VFormat(format, arguments);
     va_end(arguments);
 }
 
@@ -184,7 +184,8 @@ std::string CheckContext::Describe(const std::vector<Report>& reports)
         const Report& report = reports[index];
         if (!text.empty())
             text += ", ";
-        text += std::string("'") + PlayerNames::State(report.previous) + "' -> '" + PlayerNames::State(report.next) + "'";
+        text += std::string("'") + PlayerNames::State(report.previous) + "' -> '" +
+                PlayerNames::State(report.next) + "'";
         if (report.event != VORNSTBAPI_EVENT_NONE)
             text += std::string(" (") + PlayerNames::Event(report.event) + ")";
     }

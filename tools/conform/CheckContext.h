@@ -34,7 +34,7 @@ public:
 
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     [[noreturn]] void Skip(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // A short remark printed with "passed".
+    // A short remark printed with "passed"; several are joined.
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& NoteText() const { return m_Note; }
 

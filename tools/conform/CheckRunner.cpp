@@ -167,7 +167,8 @@ void CheckRunner::TearDown(const Planned& planned)
     if (!m_Log.IsRegistered()) {
         int result = m_Log.Register(m_Library);
         if (result != 0) {
-            m_Abandoned = "registering the callback again after " + planned.name + " returned " + std::to_string(result);
+            m_Abandoned =
+                "registering the callback again after " + planned.name + " returned " + std::to_string(result);
             return;
         }
     }

@@ -17,13 +17,18 @@ struct Refusal {
     std::function<int(CheckContext&)> make;
 };
 
+// The simulator's codes, which the GStreamer player shares: the plug-in
+// takes any non-zero result as a refusal, so another code is only remarked.
+const int WRONG_STATE = 1000;
+const int BAD_ARGUMENT = 1;
+
 // No report for this long after the calls: they did nothing.
 const Bound SETTLE_BOUND(0.3);
 
 // Makes each call in `state`, which the player must still be in just
-// before; each must fail. With `steady`, the player must also stay in the
-// state without a report.
-void ExpectRefused(CheckContext& c, int state, const std::vector<Refusal>& refusals, bool steady)
+// before; each must fail, `documented` being the code expected. With
+// `steady`, the player must also stay in the state without a report.
+void ExpectRefused(CheckContext& c, int state, int documented, const std::vector<Refusal>& refusals, bool steady)
 {
     // The reports of getting here are not the calls' doing.
     if (steady)
@@ -37,6 +42,8 @@ void ExpectRefused(CheckContext& c, int state, const std::vector<Refusal>& refus
         int result = refusal.make(c);
         if (result == 0)
             c.Fail("%s returned 0 while '%s'", refusal.call, PlayerNames::State(state));
+        if (result != documented)
+            c.Note("%s refused with %d, not %d", refusal.call, result, documented);
     }
     if (!steady)
         return;
@@ -70,7 +77,7 @@ int Seek(CheckContext& c)
 
 void CallsRefusedWhileStopped(CheckContext& c)
 {
-    ExpectRefused(c, VORNSTBAPI_STATE_STOPPED,
+    ExpectRefused(c, VORNSTBAPI_STATE_STOPPED, WRONG_STATE,
                   {{"vornstbapi_pause()", Pause},
                    {"vornstbapi_resume()", Resume},
                    {"vornstbapi_setPositionInSeconds(10)", Seek},
@@ -84,7 +91,7 @@ void CallsRefusedWhileInitializing(CheckContext& c)
     int result = c.lib.play(c.Available(c.media.SlowStartUrl()).c_str());
     if (result != 0)
         c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
-    ExpectRefused(c, VORNSTBAPI_STATE_INITIALIZING,
+    ExpectRefused(c, VORNSTBAPI_STATE_INITIALIZING, WRONG_STATE,
                   {{"vornstbapi_pause()", Pause},
                    {"vornstbapi_resume()", Resume},
                    {"vornstbapi_setPositionInSeconds(10)", Seek},
@@ -96,14 +103,14 @@ void CallsRefusedWhileInitializing(CheckContext& c)
 void CallsRefusedWhilePlaying(CheckContext& c)
 {
     c.StartPlaying();
-    ExpectRefused(c, VORNSTBAPI_STATE_PLAYING, {{"vornstbapi_play(url)", Play}, {"vornstbapi_resume()", Resume}},
-                  false);
+    ExpectRefused(c, VORNSTBAPI_STATE_PLAYING, WRONG_STATE,
+                  {{"vornstbapi_play(url)", Play}, {"vornstbapi_resume()", Resume}}, false);
 }
 
 void CallsRefusedWhilePaused(CheckContext& c)
 {
     c.StartPaused();
-    ExpectRefused(c, VORNSTBAPI_STATE_PAUSED,
+    ExpectRefused(c, VORNSTBAPI_STATE_PAUSED, WRONG_STATE,
                   {{"vornstbapi_play(url)", Play},
                    {"vornstbapi_setSpeedAndPositionInSeconds(256, 10)",
                     [](CheckContext& context) { return context.lib.setSpeedAndPositionInSeconds(256, 10); }}},
@@ -112,14 +119,14 @@ void CallsRefusedWhilePaused(CheckContext& c)
 
 void BadArgumentsRefused(CheckContext& c)
 {
-    ExpectRefused(c, VORNSTBAPI_STATE_STOPPED,
+    ExpectRefused(c, VORNSTBAPI_STATE_STOPPED, BAD_ARGUMENT,
                   {{"vornstbapi_play(NULL)", [](CheckContext& context) { return context.lib.play(nullptr); }},
                    {"vornstbapi_getPlaybackState(NULL)",
                     [](CheckContext& context) { return context.lib.getPlaybackState(nullptr); }}},
                   true);
     c.StartPlaying();
     ExpectRefused(
-        c, VORNSTBAPI_STATE_PLAYING,
+        c, VORNSTBAPI_STATE_PLAYING, BAD_ARGUMENT,
         {{"vornstbapi_getPositionInSeconds(NULL)",
           [](CheckContext& context) { return context.lib.getPositionInSeconds(nullptr); }},
          {"vornstbapi_getLengthInSeconds(NULL)",
@@ -150,7 +157,8 @@ struct Reading {
 void FailedCallsLeaveOutputsAlone(CheckContext& c)
 {
     const Reading readings[] = {
-        {"vornstbapi_getLengthInSeconds", [](CheckContext& context, int* out) { return context.lib.getLengthInSeconds(out); }},
+        {"vornstbapi_getLengthInSeconds",
+         [](CheckContext& context, int* out) { return context.lib.getLengthInSeconds(out); }},
         {"vornstbapi_getPositionInSeconds",
          [](CheckContext& context, int* out) { return context.lib.getPositionInSeconds(out); }},
         {"vornstbapi_hasLength", [](CheckContext& context, int* out) { return context.lib.hasLength(out); }},

@@ -30,7 +30,8 @@ void ExpectTransition(CheckContext& c, const char* call, int result, int wanted,
         c.Fail("still '%s' %s after %s returned 0", PlayerNames::State(seen), bound.Text().c_str(), call);
     if (c.WaitForReport(mark, [=](const Report& r) { return NextIs(r, reported); }, c.Remaining(start, bound)) < 0)
         c.Fail("the state reads '%s' but no report brought '%s' within %s of %s; reports: %s", PlayerNames::State(seen),
-               PlayerNames::State(reported), bound.Text().c_str(), call, CheckContext::Describe(c.log.Since(mark)).c_str());
+               PlayerNames::State(reported), bound.Text().c_str(), call,
+               CheckContext::Describe(c.log.Since(mark)).c_str());
 }
 
 // The plug-in's Stop waits 3 s; it then tries again, but the element
@@ -76,7 +77,8 @@ void PlayReachesPlaying(CheckContext& c)
                CheckContext::Describe(reports).c_str());
     // The plug-in applies the window, speed and volume at this report.
     for (std::size_t index = 0; index + mark < static_cast<std::size_t>(playing); ++index) {
-        if (reports[index].previous == VORNSTBAPI_STATE_INITIALIZING && reports[index].next == VORNSTBAPI_STATE_BUFFERING)
+        const Report& report = reports[index];
+        if (report.previous == VORNSTBAPI_STATE_INITIALIZING && report.next == VORNSTBAPI_STATE_BUFFERING)
             return;
     }
     c.Fail("'playing' came without 'initializing' -> 'buffering', where the plug-in applies the window, speed and "
