@@ -22,8 +22,12 @@ const std::size_t REPORTS_SHOWN = 12;
 
 std::string VFormat(const char* format, va_list arguments)
 {
-    char text[1024];
-    std::vsnprintf(text, sizeof(text), format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    int size = std::vsnprintf(nullptr, 0, format, arguments);
+    std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
     return text;
 }
 

@@ -6,13 +6,18 @@ const char* const SETUP_CHECK = "library_loads_and_registers";
 
 namespace {
 
+// Missing functions named in the failure line; the rest are counted.
+const std::size_t MISSING_NAMED = 8;
+
 void LibraryLoadsAndRegisters(CheckContext& c)
 {
     const std::vector<std::string>& missing = c.lib.Missing();
     if (!missing.empty()) {
         std::string names;
-        for (const std::string& name : missing)
-            names += (names.empty() ? "" : ", ") + name;
+        for (std::size_t index = 0; index < missing.size() && index < MISSING_NAMED; ++index)
+            names += (names.empty() ? "" : ", ") + missing[index];
+        if (missing.size() > MISSING_NAMED)
+            names += CheckContext::Format(" and %zu more", missing.size() - MISSING_NAMED);
         c.Fail("%zu function(s) missing: %s", missing.size(), names.c_str());
     }
     int result = c.log.Register(c.lib);

@@ -111,9 +111,10 @@ std::vector<CheckResult> CheckRunner::Run(const std::vector<Check>& checks, cons
         const Planned& planned = m_Plan[index];
         CheckResult result = m_Abandoned.empty() ? RunOne(planned)
                                                  : CheckResult{planned.name, Verdict::Skipped, m_Abandoned, 0.0};
-        if (std::strcmp(planned.check->name, SETUP_CHECK) == 0 && result.verdict == Verdict::Failed)
-            m_Abandoned = std::string("the library could not be set up (") + SETUP_CHECK + "): " + result.text;
-        Record(planned, result);
+        bool setupFailed = std::strcmp(planned.check->name, SETUP_CHECK) == 0 && result.verdict == Verdict::Failed;
+        if (setupFailed)
+            m_Abandoned = std::string("the library could not be set up (see ") + SETUP_CHECK + ")";
+        Record(planned, result, setupFailed);
     }
     std::vector<CheckResult> results;
     {
@@ -177,11 +178,11 @@ void CheckRunner::TearDown(const Planned& planned)
         m_Abandoned = "the player did not return to stopped after " + planned.name + ", " + why;
 }
 
-void CheckRunner::Record(const Planned& planned, const CheckResult& result)
+void CheckRunner::Record(const Planned& planned, const CheckResult& result, bool shownAnyway)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     ++m_Next;
-    if (!planned.shown)
+    if (!planned.shown && !shownAnyway)
         return;
     m_Results.push_back(result);
     Print(result);

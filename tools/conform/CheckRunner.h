@@ -41,7 +41,8 @@ public:
     CheckRunner& operator=(const CheckRunner&) = delete;
 
     // Runs the checks whose names (or names with @N) are in `only`, all of
-    // them when it is empty; the set-up runs always, shown only when asked for.
+    // them when it is empty; the set-up runs always, shown when asked for
+    // or when it fails.
     std::vector<CheckResult> Run(const std::vector<Check>& checks, const std::vector<std::string>& only,
                                  const Finish& finish);
 
@@ -61,7 +62,7 @@ private:
     std::vector<Planned> Plan(const std::vector<Check>& checks, const std::vector<std::string>& only) const;
     CheckResult RunOne(const Planned& planned);
     void TearDown(const Planned& planned);
-    void Record(const Planned& planned, const CheckResult& result);
+    void Record(const Planned& planned, const CheckResult& result, bool shownAnyway);
     void Print(const CheckResult& result);
     void Arm(const Planned* planned, double seconds);
     void Watch();
