@@ -9,6 +9,7 @@
 //   seek-while-stopped  vornstbapi_setPositionInSeconds returns 0 while stopped (doing nothing)
 //   no-finished         the end skips 'finished': no report of it, the state reads 'playing'
 //   stop-ignored        vornstbapi_stop returns 0 and does nothing
+//   pause-hangs         vornstbapi_pause never returns
 //
 // Unset or "none", it is the simulator as it is.
 //
@@ -28,10 +29,20 @@
 #include <dlfcn.h>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
-enum class Fault { None, LateReports, ShuffledReports, CallerThread, SeekWhileStopped, NoFinished, StopIgnored };
+enum class Fault {
+    None,
+    LateReports,
+    ShuffledReports,
+    CallerThread,
+    SeekWhileStopped,
+    NoFinished,
+    StopIgnored,
+    PauseHangs
+};
 
 struct Report {
     vornstbapi_playbackState previous;
@@ -46,7 +57,8 @@ Fault FaultFromEnvironment()
         Fault fault;
     } FAULTS[] = {{"late-reports", Fault::LateReports},     {"shuffled-reports", Fault::ShuffledReports},
                   {"caller-thread", Fault::CallerThread},   {"seek-while-stopped", Fault::SeekWhileStopped},
-                  {"no-finished", Fault::NoFinished},       {"stop-ignored", Fault::StopIgnored}};
+                  {"no-finished", Fault::NoFinished},       {"stop-ignored", Fault::StopIgnored},
+                  {"pause-hangs", Fault::PauseHangs}};
     const char* value = std::getenv("VORNBROKEN_FAULT");
     if (value == nullptr || *value == '\0' || std::strcmp(value, "none") == 0)
         return Fault::None;
@@ -226,13 +238,19 @@ int vornstbapi_stop(void)
     return Forwarded<decltype(&vornstbapi_stop)>("vornstbapi_stop")();
 }
 
+int vornstbapi_pause(void)
+{
+    while (BrokenPlayer::Instance().TheFault() == Fault::PauseHangs)
+        pause();
+    return Forwarded<decltype(&vornstbapi_pause)>("vornstbapi_pause")();
+}
+
 int vornsim_status(VornSimStatus* status)
 {
     return Forwarded<decltype(&vornsim_status)>("vornsim_status")(status);
 }
 
 FORWARD(play, (const char* url), (url))
-FORWARD(pause, (void), ())
 FORWARD(resume, (void), ())
 FORWARD(disableSubtitleTrack, (void), ())
 FORWARD(getSubtitleTracksDescription, (vornstbapi_subtitleTrack** tracks, int* count), (tracks, count))
