@@ -164,6 +164,17 @@ long CheckContext::WaitForReport(std::size_t mark, const ReportLog::Match& match
     }
 }
 
+bool CheckContext::AwaitReport(std::size_t mark, const ReportLog::Match& match, double seconds, Report& found,
+                               std::size_t& index)
+{
+    long at = WaitForReport(mark, match, seconds);
+    if (at < 0)
+        return false;
+    index = static_cast<std::size_t>(at);
+    found = log.Since(index).front();
+    return true;
+}
+
 void CheckContext::Watch(double seconds)
 {
     double deadline = log.Now() + seconds;

@@ -57,6 +57,9 @@ public:
     // Like ReportLog::WaitFor, but reads the state every 10 ms meanwhile,
     // since a library may deliver its reports only from inside its calls.
     long WaitForReport(std::size_t mark, const ReportLog::Match& match, double seconds);
+    // The same, giving the report found and its index in the log.
+    bool AwaitReport(std::size_t mark, const ReportLog::Match& match, double seconds, Report& found,
+                     std::size_t& index);
     // Reads the state every 10 ms for this long, for reports to turn up.
     void Watch(double seconds);
     // What remains of `bound` since `start` (ReportLog::Now), at least 0.

@@ -113,55 +113,65 @@ const double LONGEST_PLAY_TO_THE_END_SECONDS = 30.0;
 // From the end of the media to each report of the end.
 const Bound END_BOUND(10.0);
 
+// Seeks to a few seconds before the end when the player can; the position then.
+int NearTheEnd(CheckContext& c, int length)
+{
+    if (length - c.Position() <= NEAR_END_SECONDS)
+        return c.Position();
+    std::size_t mark = c.log.Mark();
+    if (c.lib.setPositionInSeconds(length - NEAR_END_SECONDS) == 0)
+        c.WaitForReport(mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
+                        END_BOUND.Seconds());
+    return c.Position();
+}
+
+bool EndsOrStops(const Report& report)
+{
+    return report.next == VORNSTBAPI_STATE_FINISHED || report.next == VORNSTBAPI_STATE_DEINITIALIZING ||
+           report.next == VORNSTBAPI_STATE_STOPPED;
+}
+
 void EndOfMediaReported(CheckContext& c)
 {
     c.StartPlaying();
     int length = c.Length();
     if (length <= 0)
         c.Skip("the player gives no length, so no end to wait for (see length_known_once_playing)");
-    if (length - c.Position() > NEAR_END_SECONDS) {
-        std::size_t seek = c.log.Mark();
-        if (c.lib.setPositionInSeconds(length - NEAR_END_SECONDS) == 0)
-            c.WaitForReport(seek, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
-                            END_BOUND.Seconds());
-    }
-    int position = c.Position();
-    std::size_t mark = c.log.Mark();
+    int position = NearTheEnd(c, length);
     double toTheEnd = (length - position) / c.media.Pace();
     if (toTheEnd > LONGEST_PLAY_TO_THE_END_SECONDS)
         c.Skip("the player would not seek near the end and %.0f s are left to play", toTheEnd);
-    long end = c.WaitForReport(mark, [](const Report& r) {
-        return r.next == VORNSTBAPI_STATE_FINISHED || r.next == VORNSTBAPI_STATE_DEINITIALIZING ||
-               r.next == VORNSTBAPI_STATE_STOPPED;
-    }, END_BOUND.Plus(toTheEnd));
-    std::vector<Report> reports = c.log.Since(mark);
-    if (end < 0)
+    std::size_t mark = c.log.Mark();
+    std::size_t index = 0;
+    Report report{};
+    if (!c.AwaitReport(mark, EndsOrStops, END_BOUND.Plus(toTheEnd), report, index))
         c.Fail("no end within %.1f s from %d s of %d s; reports: %s", END_BOUND.Plus(toTheEnd), position, length,
-               CheckContext::Describe(reports).c_str());
-    const Report& finished = reports[static_cast<std::size_t>(end) - mark];
-    if (finished.next != VORNSTBAPI_STATE_FINISHED)
+               CheckContext::Describe(c.log.Since(mark)).c_str());
+    if (report.next != VORNSTBAPI_STATE_FINISHED)
         c.Fail("the end came as %s without 'finished' first; reports: %s",
-               PlayerNames::Report(finished.previous, finished.next, finished.event).c_str(),
-               CheckContext::Describe(reports).c_str());
-    long after = c.WaitForReport(static_cast<std::size_t>(end) + 1, [](const Report& r) {
-        return r.next != VORNSTBAPI_STATE_FINISHED;
-    }, END_BOUND.Seconds());
-    reports = c.log.Since(mark);
-    if (after < 0)
+               PlayerNames::Report(report.previous, report.next, report.event).c_str(),
+               CheckContext::Describe(c.log.Since(mark)).c_str());
+    if (!c.AwaitReport(index + 1, [](const Report& r) { return !NextIs(r, VORNSTBAPI_STATE_FINISHED); },
+                       END_BOUND.Seconds(), report, index))
         c.Fail("'finished' but nothing after it within %s", END_BOUND.Text().c_str());
-    const Report& ending = reports[static_cast<std::size_t>(after) - mark];
-    if (ending.next != VORNSTBAPI_STATE_DEINITIALIZING || ending.event != VORNSTBAPI_EVENT_END_OF_MEDIA)
+    if (report.next != VORNSTBAPI_STATE_DEINITIALIZING || report.event != VORNSTBAPI_EVENT_END_OF_MEDIA)
         c.Fail("after 'finished' came %s: the plug-in tells the browser the playback ended at 'deinitializing' with "
                "'end of media'",
-               PlayerNames::Report(ending.previous, ending.next, ending.event).c_str());
-    if (c.WaitForReport(static_cast<std::size_t>(after) + 1,
-                        [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); }, END_BOUND.Seconds()) < 0)
+               PlayerNames::Report(report.previous, report.next, report.event).c_str());
+    if (!c.AwaitReport(index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); },
+                       END_BOUND.Seconds(), report, index))
         c.Fail("no 'stopped' within %s of the end; reports: %s", END_BOUND.Text().c_str(),
                CheckContext::Describe(c.log.Since(mark)).c_str());
 }
 
 // An open that fails may take as long as one that succeeds.
 const Bound ERROR_BOUND(10.0);
+
+bool EndsOrPlays(const Report& report)
+{
+    return report.next == VORNSTBAPI_STATE_DEINITIALIZING || report.next == VORNSTBAPI_STATE_PLAYING ||
+           report.next == VORNSTBAPI_STATE_STOPPED;
+}
 
 void UnopenableUrlReportsAnError(CheckContext& c)
 {
@@ -172,20 +182,17 @@ void UnopenableUrlReportsAnError(CheckContext& c)
         c.Note("refused at once with %d", result);
         return;
     }
-    long end = c.WaitForReport(mark, [](const Report& r) {
-        return r.next == VORNSTBAPI_STATE_DEINITIALIZING || r.next == VORNSTBAPI_STATE_PLAYING ||
-               r.next == VORNSTBAPI_STATE_STOPPED;
-    }, ERROR_BOUND.Seconds());
-    std::vector<Report> reports = c.log.Since(mark);
-    if (end < 0)
+    std::size_t index = 0;
+    Report failed{};
+    if (!c.AwaitReport(mark, EndsOrPlays, ERROR_BOUND.Seconds(), failed, index))
         c.Fail("no 'deinitializing' within %s of playing %s; reports: %s", ERROR_BOUND.Text().c_str(), url.c_str(),
-               CheckContext::Describe(reports).c_str());
-    const Report& failed = reports[static_cast<std::size_t>(end) - mark];
+               CheckContext::Describe(c.log.Since(mark)).c_str());
     if (failed.next != VORNSTBAPI_STATE_DEINITIALIZING || !PlayerNames::IsError(failed.event))
         c.Fail("%s came as %s, not as 'deinitializing' with an error event", url.c_str(),
                PlayerNames::Report(failed.previous, failed.next, failed.event).c_str());
-    if (c.WaitForReport(static_cast<std::size_t>(end) + 1,
-                        [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); }, ERROR_BOUND.Seconds()) < 0)
+    Report stopped{};
+    if (!c.AwaitReport(index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); },
+                       ERROR_BOUND.Seconds(), stopped, index))
         c.Fail("no 'stopped' within %s of the error", ERROR_BOUND.Text().c_str());
     c.Note("'%s'", PlayerNames::Event(failed.event));
 }
