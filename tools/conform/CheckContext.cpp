@@ -1,6 +1,7 @@
 #include "CheckContext.h"
 
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -96,7 +97,7 @@ void CheckContext::StartPlaying(const std::string& url)
     int seen = 0;
     if (!player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PLAYING), START_BOUND.Seconds(), seen))
         Skip("the player did not reach 'playing' within %s, still '%s' (see play_reaches_playing)",
-             START_BOUND.Text().c_str(), PlayerNames::State(seen));
+             START_BOUND.Text().c_str(), VornNames::StateName(seen));
 }
 
 void CheckContext::StartPaused()
@@ -106,7 +107,7 @@ void CheckContext::StartPaused()
     int seen = 0;
     if (result != 0 || !player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen))
         Skip("could not pause: vornstbapi_pause returned %d, state '%s' (see pause_reaches_paused)", result,
-             PlayerNames::State(seen));
+             VornNames::StateName(seen));
 }
 
 std::string CheckContext::PlayPauseResumeStop()
@@ -128,7 +129,7 @@ std::string CheckContext::PlayPauseResumeStop()
             return Format("%s returned %d", step.call, result);
         int seen = 0;
         if (!player.WaitForState(Player::Bit(step.wanted), START_BOUND.Seconds(), seen))
-            return Format("still '%s' %s after %s", PlayerNames::State(seen), START_BOUND.Text().c_str(), step.call);
+            return Format("still '%s' %s after %s", VornNames::StateName(seen), START_BOUND.Text().c_str(), step.call);
     }
     log.WaitQuiet(SETTLE_BOUND.Seconds(), START_BOUND.Seconds());
     return "";
@@ -147,7 +148,7 @@ int CheckContext::Position()
     int seconds = 0;
     int result = lib.getPositionInSeconds(&seconds);
     if (result != 0)
-        Fail("vornstbapi_getPositionInSeconds returned %d while '%s'", result, PlayerNames::State(player.State()));
+        Fail("vornstbapi_getPositionInSeconds returned %d while '%s'", result, VornNames::StateName(player.State()));
     return seconds;
 }
 
@@ -199,10 +200,10 @@ std::string CheckContext::Describe(const std::vector<Report>& reports)
         const Report& report = reports[index];
         if (!text.empty())
             text += ", ";
-        text += std::string("'") + PlayerNames::State(report.previous) + "' -> '" +
-                PlayerNames::State(report.next) + "'";
+        text += std::string("'") + VornNames::StateName(report.previous) + "' -> '" +
+                VornNames::StateName(report.next) + "'";
         if (report.event != VORNSTBAPI_EVENT_NONE)
-            text += std::string(" (") + PlayerNames::Event(report.event) + ")";
+            text += std::string(" (") + VornNames::EventName(report.event) + ")";
     }
     if (shown < reports.size())
         text += Format(" and %zu more", reports.size() - shown);
@@ -220,9 +221,9 @@ std::string CheckContext::Unbalanced(const std::vector<Report>& reports, int fro
     --left[from];
     for (const auto& [state, surplus] : left) {
         if (surplus > 0)
-            return Format("'%s' was left %d time(s) more than entered", PlayerNames::State(state), surplus);
+            return Format("'%s' was left %d time(s) more than entered", VornNames::StateName(state), surplus);
         if (surplus < 0)
-            return Format("'%s' was entered %d time(s) more than left", PlayerNames::State(state), -surplus);
+            return Format("'%s' was entered %d time(s) more than left", VornNames::StateName(state), -surplus);
     }
     return "";
 }

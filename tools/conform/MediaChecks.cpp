@@ -2,6 +2,7 @@
 // position as it plays, its end, and a URL that cannot be opened.
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <cmath>
 
@@ -78,7 +79,7 @@ void ExpectAdvanceAtSpeed(CheckContext& c, int speed)
         c.log.Nap(SAMPLE_SECONDS);
         int state = c.player.State();
         if (state != VORNSTBAPI_STATE_PLAYING)
-            c.Fail("the player went '%s' while its position was measured at %d s", PlayerNames::State(state), last);
+            c.Fail("the player went '%s' while its position was measured at %d s", VornNames::StateName(state), last);
         double now = c.log.Now();
         int position = c.Position();
         if (position < last)
@@ -194,7 +195,7 @@ void UnopenableUrlReportsAnError(CheckContext& c)
     if (!c.AwaitReport(index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); },
                        ERROR_BOUND.Seconds(), stopped, index))
         c.Fail("no 'stopped' within %s of the error", ERROR_BOUND.Text().c_str());
-    c.Note("'%s'", PlayerNames::Event(failed.event));
+    c.Note("'%s'", VornNames::EventName(failed.event));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool Player::ReturnToStopped(double seconds, std::string& why)
     if (state != VORNSTBAPI_STATE_STOPPED && state != VORNSTBAPI_STATE_DEINITIALIZING)
         m_Library.stop();
     if (!WaitForState(Bit(VORNSTBAPI_STATE_STOPPED), seconds, state)) {
-        why = std::string("still '") + PlayerNames::State(state) + "'";
+        why = std::string("still '") + VornNames::StateName(state) + "'";
         return false;
     }
     m_Log.WaitQuiet(SETTLE_SECONDS, seconds);

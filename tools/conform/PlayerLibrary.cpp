@@ -20,12 +20,11 @@ bool PlayerLibrary::Load(const std::string& path, std::string& error)
         error = reason != nullptr ? reason : "unknown error";
         return false;
     }
-#define VORN_RESOLVE(function)                                                                   \
-    function = reinterpret_cast<decltype(function)>(dlsym(handle, "vornstbapi_" #function));  \
-    if (function == nullptr)                                                                     \
+#define VORNSTBAPI_FUNCTION(function, parameters, arguments)                                 \
+    function = reinterpret_cast<decltype(function)>(dlsym(handle, "vornstbapi_" #function)); \
+    if (function == nullptr)                                                                 \
         m_Missing.push_back("vornstbapi_" #function);
-    VORN_FUNCTIONS(VORN_RESOLVE)
-#undef VORN_RESOLVE
+#include "vornstbapi_functions.def"
     m_IsSimulator = dlsym(handle, SIMULATOR_MARK) != nullptr;
     return true;
 }

@@ -6,7 +6,6 @@
 #ifndef TOOLS_CONFORM_PLAYERLIBRARY_H
 #define TOOLS_CONFORM_PLAYERLIBRARY_H
 
-#include "VornFunctions.h"
 #include "vornstbapi.h"
 
 #include <string>
@@ -27,9 +26,8 @@ public:
     // The simulator exports functions of its own beside the library's.
     bool IsSimulator() const { return m_IsSimulator; }
 
-#define VORN_POINTER(name) decltype(&vornstbapi_##name) name = nullptr;
-    VORN_FUNCTIONS(VORN_POINTER)
-#undef VORN_POINTER
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments) decltype(&vornstbapi_##name) name = nullptr;
+#include "vornstbapi_functions.def"
 
 private:
     std::string m_Path;

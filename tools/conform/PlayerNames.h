@@ -1,5 +1,5 @@
-// The player's states and events as the plug-in's diagnostic lines name
-// them, so that a failure here reads like the plug-in's own log.
+// Reports as a failure line shows them, in the names the plug-in's own
+// diagnostic lines use (tools/shared), so that both read alike.
 #ifndef TOOLS_CONFORM_PLAYERNAMES_H
 #define TOOLS_CONFORM_PLAYERNAMES_H
 
@@ -7,9 +7,6 @@
 
 class PlayerNames {
 public:
-    // "unknown" for values outside the player library's enumerations.
-    static const char* State(int state);
-    static const char* Event(int event);
     // The events that mean the playback failed.
     static bool IsError(int event);
     // "'playing' -> 'paused' ('no event')"

@@ -7,6 +7,7 @@
 // accepted, it waits for a 'playing' that never comes.
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <functional>
 
@@ -37,11 +38,11 @@ void ExpectRefused(CheckContext& c, int state, int documented, const std::vector
     for (const Refusal& refusal : refusals) {
         int before = c.player.State();
         if (before != state)
-            c.Skip("the player was '%s', no longer '%s', before %s", PlayerNames::State(before),
-                   PlayerNames::State(state), refusal.call);
+            c.Skip("the player was '%s', no longer '%s', before %s", VornNames::StateName(before),
+                   VornNames::StateName(state), refusal.call);
         int result = refusal.make(c);
         if (result == 0)
-            c.Fail("%s returned 0 while '%s'", refusal.call, PlayerNames::State(state));
+            c.Fail("%s returned 0 while '%s'", refusal.call, VornNames::StateName(state));
         if (result != documented)
             c.Note("%s refused with %d, not %d", refusal.call, result, documented);
     }
@@ -51,8 +52,8 @@ void ExpectRefused(CheckContext& c, int state, int documented, const std::vector
     int after = c.player.State();
     std::vector<Report> reports = c.log.Since(mark);
     if (after != state || !reports.empty())
-        c.Fail("the refused calls moved the player from '%s' to '%s'; reports: %s", PlayerNames::State(state),
-               PlayerNames::State(after), CheckContext::Describe(reports).c_str());
+        c.Fail("the refused calls moved the player from '%s' to '%s'; reports: %s", VornNames::StateName(state),
+               VornNames::StateName(after), CheckContext::Describe(reports).c_str());
 }
 
 int Play(CheckContext& c)

@@ -2,6 +2,7 @@
 // the state read, and the bounds of registration.
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <thread>
 
@@ -53,7 +54,7 @@ void ReportsInOrder(CheckContext& c)
         const Report& report = reports[index];
         if (report.previous != last)
             c.Fail("report %zu, %s, does not follow the one before, which brought '%s'; reports: %s", index + 1,
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str(), PlayerNames::State(last),
+                   PlayerNames::Report(report.previous, report.next, report.event).c_str(), VornNames::StateName(last),
                    CheckContext::Describe(reports).c_str());
         last = report.next;
     }
@@ -71,7 +72,7 @@ void ExpectStateMatchesLastReport(CheckContext& c, const char* after)
         c.Fail("no report at all after %s", after);
     const Report& last = reports.back();
     if (last.next != state)
-        c.Fail("after %s the state reads '%s' but the last report was %s", after, PlayerNames::State(state),
+        c.Fail("after %s the state reads '%s' but the last report was %s", after, VornNames::StateName(state),
                PlayerNames::Report(last.previous, last.next, last.event).c_str());
 }
 

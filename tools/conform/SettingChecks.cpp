@@ -8,6 +8,7 @@
 // components 0 to 255 (the plug-in sets 8, 8, 16).
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <functional>
 
@@ -44,7 +45,7 @@ bool ReadsBack(CheckContext& c, const Setting& setting, const Values& expected, 
 void ExpectRange(CheckContext& c, const Setting& setting, const std::vector<Values>& accepted,
                  const std::vector<Values>& refused)
 {
-    const char* state = PlayerNames::State(c.player.State());
+    const char* state = VornNames::StateName(c.player.State());
     Values read;
     for (const Values& values : accepted) {
         int result = setting.set(c.lib, values);
@@ -135,7 +136,7 @@ bool AcceptedWhile(CheckContext& c, int state)
     for (const Call& call : calls) {
         if (call.result != 0)
             c.Fail("%s(%s) returned %d while '%s'", call.setting.name, Text(call.values).c_str(), call.result,
-                   PlayerNames::State(state));
+                   VornNames::StateName(state));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // shows as a state entered more often than left.
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 #include <atomic>
 #include <memory>
@@ -138,13 +139,13 @@ void OpenPlayStopCycles(CheckContext& c)
             c.Fail("cycle %d: vornstbapi_play returned %d", cycle, result);
         int seen = 0;
         if (!c.player.WaitForState(PLAYING, CYCLE_PLAYING_BOUND.Seconds(), seen))
-            c.Fail("cycle %d: still '%s' %s after vornstbapi_play", cycle, PlayerNames::State(seen),
+            c.Fail("cycle %d: still '%s' %s after vornstbapi_play", cycle, VornNames::StateName(seen),
                    CYCLE_PLAYING_BOUND.Text().c_str());
         result = c.lib.stop();
         if (result != 0)
             c.Fail("cycle %d: vornstbapi_stop returned %d while playing", cycle, result);
         if (!c.player.WaitForState(STOPPED, CYCLE_STOPPED_BOUND.Seconds(), seen))
-            c.Fail("cycle %d: still '%s' %s after vornstbapi_stop", cycle, PlayerNames::State(seen),
+            c.Fail("cycle %d: still '%s' %s after vornstbapi_stop", cycle, VornNames::StateName(seen),
                    CYCLE_STOPPED_BOUND.Text().c_str());
     }
     c.log.WaitQuiet(SETTLE_BOUND.Seconds(), CYCLE_PLAYING_BOUND.Seconds());

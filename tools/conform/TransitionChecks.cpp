@@ -2,6 +2,7 @@
 // read and in a report, within the bound the plug-in allows.
 #include "CheckList.h"
 #include "PlayerNames.h"
+#include "VornNames.h"
 
 namespace {
 
@@ -27,10 +28,10 @@ void ExpectTransition(CheckContext& c, const char* call, int result, int wanted,
         c.Fail("%s returned %d", call, result);
     int seen = 0;
     if (!c.player.WaitForState(wanted, bound.Seconds(), seen))
-        c.Fail("still '%s' %s after %s returned 0", PlayerNames::State(seen), bound.Text().c_str(), call);
+        c.Fail("still '%s' %s after %s returned 0", VornNames::StateName(seen), bound.Text().c_str(), call);
     if (c.WaitForReport(mark, [=](const Report& r) { return NextIs(r, reported); }, c.Remaining(start, bound)) < 0)
-        c.Fail("the state reads '%s' but no report brought '%s' within %s of %s; reports: %s", PlayerNames::State(seen),
-               PlayerNames::State(reported), bound.Text().c_str(), call,
+        c.Fail("the state reads '%s' but no report brought '%s' within %s of %s; reports: %s", VornNames::StateName(seen),
+               VornNames::StateName(reported), bound.Text().c_str(), call,
                CheckContext::Describe(c.log.Since(mark)).c_str());
 }
 
@@ -68,7 +69,7 @@ void PlayReachesPlaying(CheckContext& c)
     int seen = 0;
     if (!c.player.WaitForState(ANY_BUT_STOPPED, PLAY_LEAVES_STOPPED_BOUND.Seconds(), seen))
         c.Fail("still '%s' %s after vornstbapi_play returned 0: the plug-in's Play gives up then",
-               PlayerNames::State(seen), PLAY_LEAVES_STOPPED_BOUND.Text().c_str());
+               VornNames::StateName(seen), PLAY_LEAVES_STOPPED_BOUND.Text().c_str());
     long playing = c.WaitForReport(mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
                                    c.Remaining(start, PLAY_REACHES_PLAYING_BOUND));
     std::vector<Report> reports = c.log.Since(mark);
