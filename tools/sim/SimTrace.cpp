@@ -22,6 +22,11 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
           VornNames::EventName(report.event) + "'");
 }
 
+void SimTrace::Refusal(const char* url, const std::string& why)
+{
+    Write("[vornsim] play(" + Quoted(url) + "): URL refused, " + why + "; the playback fails to open");
+}
+
 void SimTrace::Append(std::string& line, int value, bool)
 {
     line += std::to_string(value);

@@ -19,4 +19,10 @@ int vornsim_set_speedup(double factor)
     return SIM_RC_OK;
 }
 
+int vornsim_set_observer(vornsim_observer_func observer, void* user)
+{
+    SimEngine::Instance().SetObserver(observer, user);
+    return SIM_RC_OK;
+}
+
 } // extern "C"
