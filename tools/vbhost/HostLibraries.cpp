@@ -45,6 +45,7 @@ bool HostLibraries::Load(const std::string& playerPath, const std::string& plugi
     }
     m_Status = Find<vornsim_status_func>(m_Player, "vornsim_status");
     m_SetSpeedup = Find<vornsim_set_speedup_func>(m_Player, "vornsim_set_speedup");
+    m_SetObserver = Find<vornsim_set_observer_func>(m_Player, "vornsim_set_observer");
     m_GetPlaybackState = Find<int (*)(vornstbapi_playbackState*)>(m_Player, "vornstbapi_getPlaybackState");
     return true;
 }
@@ -58,6 +59,11 @@ void HostLibraries::SetSpeedup(double factor) const
 {
     if (m_SetSpeedup != nullptr)
         m_SetSpeedup(factor);
+}
+
+bool HostLibraries::SetObserver(vornsim_observer_func observer, void* user) const
+{
+    return m_SetObserver != nullptr && m_SetObserver(observer, user) == 0;
 }
 
 int HostLibraries::PlayerState() const

@@ -32,6 +32,8 @@ public:
     bool IsSimulator() const { return m_Status != nullptr; }
     bool SimulatorStatus(VornSimStatus& status) const;
     void SetSpeedup(double factor) const;
+    // The simulator's observer of the player's reports; false without one.
+    bool SetObserver(vornsim_observer_func observer, void* user) const;
     // The player's state as the library reports it, or 0 when it does not.
     int PlayerState() const;
 
@@ -44,6 +46,7 @@ private:
     VideoCanPlayUrlFunc m_CanPlayUrl = nullptr;
     vornsim_status_func m_Status = nullptr;
     vornsim_set_speedup_func m_SetSpeedup = nullptr;
+    vornsim_set_observer_func m_SetObserver = nullptr;
     int (*m_GetPlaybackState)(vornstbapi_playbackState*) = nullptr;
 };
 
