@@ -1,6 +1,12 @@
 # Runs vbhost and checks its exit status and what it wrote.
 #   -DVBHOST=path -DARGS=a;b;c -DSTATUS=n [-DSTDERR=regex] [-DSTDOUT=regex] [-DINPUT=file]
-separate_arguments(ARGS)
+#   [-DARGS_LINE="shell-quoted arguments"] (instead of ARGS)
+#   [-DONE_LINE=1] standard error must be one line only
+if(DEFINED ARGS_LINE)
+    separate_arguments(ARGS UNIX_COMMAND "${ARGS_LINE}")
+else()
+    separate_arguments(ARGS)
+endif()
 set(input)
 if(INPUT)
     set(input INPUT_FILE ${INPUT})
@@ -15,4 +21,7 @@ if(STDERR AND NOT err MATCHES "${STDERR}")
 endif()
 if(STDOUT AND NOT out MATCHES "${STDOUT}")
     message(FATAL_ERROR "standard output does not match '${STDOUT}':\n${out}")
+endif()
+if(ONE_LINE AND NOT err MATCHES "^vbhost: [^\n]+\n$")
+    message(FATAL_ERROR "standard error is not one line of vbhost's:\n${err}")
 endif()

@@ -61,7 +61,15 @@ int vornsim_set_speedup(double factor);
  * that the plug-in registers. */
 int vornsim_set_observer(vornsim_observer_func observer, void* user);
 
+/* Whether `url` describes a clip (docs/simulator.md); 0 when it does,
+ * otherwise 1 with the reason ("key 'speedup', value 'inf': ...") in
+ * `reason`, cut to `size` bytes. vornstbapi_play takes any URL, as a real
+ * player does, and a refused one fails to open; a host asks first to
+ * refuse a mistyped sim:// URL before it plays. */
+int vornsim_check_url(const char* url, char* reason, unsigned long size);
+
 typedef int (*vornsim_status_func)(VornSimStatus*);
+typedef int (*vornsim_check_url_func)(const char*, char*, unsigned long);
 typedef int (*vornsim_set_speedup_func)(double);
 typedef int (*vornsim_set_observer_func)(vornsim_observer_func, void*);
 

@@ -508,6 +508,12 @@ bool Script::Parse(const std::string& text, const std::string& source, std::vect
     return true;
 }
 
+std::string Script::Where(const ScriptCommand& command, const std::string& source)
+{
+    std::string where = command.origin.empty() ? source + ":" + std::to_string(command.line) : command.origin;
+    return command.pass.empty() ? where : where + " (pass " + command.pass + ")";
+}
+
 bool Script::IsExpectation(Verb verb)
 {
     return verb == Verb::ExpectEvent || verb == Verb::ExpectNoEvent || verb == Verb::ExpectEnd ||

@@ -74,6 +74,9 @@ public:
     static bool Parse(const std::string& text, const std::string& source, std::vector<ScriptCommand>& commands,
                       std::string& error);
 
+    // Where messages say the command is: "source:line" or its origin,
+    // with its pass inside repeat blocks: "demo.vbs:12 (pass 2/5)".
+    static std::string Where(const ScriptCommand& command, const std::string& source);
     // An expect-* line.
     static bool IsExpectation(Verb verb);
     static const char* ComparisonText(Comparison comparison);

@@ -12,7 +12,7 @@ namespace {
 // How often a wait looks at the plug-in's answers when no event wakes it.
 const std::chrono::milliseconds TICK(50);
 // How often the record takes the elements' positions, for the timeline.
-const std::chrono::milliseconds SAMPLE_INTERVAL(250);
+const std::chrono::milliseconds SAMPLE_INTERVAL(100);
 
 std::string Number(double value)
 {
@@ -125,8 +125,7 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands)
 
 std::string ScriptRunner::Where(const ScriptCommand& command) const
 {
-    std::string where = command.origin.empty() ? m_Source + ":" + std::to_string(command.line) : command.origin;
-    return command.pass.empty() ? where : where + " (pass " + command.pass + ")";
+    return Script::Where(command, m_Source);
 }
 
 bool ScriptRunner::Execute(const ScriptCommand& command)

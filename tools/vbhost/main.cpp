@@ -203,6 +203,25 @@ std::vector<std::string> Unrun(const ScriptRunner& runner, const std::vector<Scr
     return unrun;
 }
 
+// A mistyped sim:// URL would only fail to open, long after the line that
+// has it; with the simulator loaded it is refused before anything runs.
+bool CheckSimulatorUrls(const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
+                        const std::string& source, std::string& error)
+{
+    for (const ScriptCommand& command : commands) {
+        for (const auto& argument : command.arguments) {
+            if (argument.first != "url" || argument.second.compare(0, 6, "sim://") != 0)
+                continue;
+            std::string refusal = libraries.SimulatorRefusal(argument.second);
+            if (!refusal.empty()) {
+                error = Script::Where(command, source) + ": the simulator refuses the URL: " + refusal;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 double PlayerClock(const HostLibraries& libraries)
 {
     VornSimStatus status;
@@ -277,7 +296,7 @@ int main(int argc, char** argv)
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_PLAYER_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
-    if (!libraries.Load(playerPath, pluginPath, error))
+    if (!libraries.Load(playerPath, pluginPath, error) || !CheckSimulatorUrls(libraries, commands, source, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
