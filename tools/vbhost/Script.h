@@ -63,11 +63,11 @@ struct ScriptCommand {
 
 class Script {
 public:
-    static const int MAX_REPEAT = 10000;          // passes of one block
-    static const int MAX_NESTING = 8;             // blocks inside blocks
-    static const size_t MAX_COMMANDS = 100000;    // lines run, repeats unrolled
-    static constexpr double MAX_MS = 86400000.0;  // a wait or limit: a day
-    static constexpr double MAX_VALUE = 1e9;      // seek, volume, rate
+    static constexpr int MAX_REPEAT = 10000;       // passes of one block
+    static constexpr int MAX_NESTING = 8;          // blocks inside blocks
+    static constexpr size_t MAX_COMMANDS = 100000; // lines run, repeats unrolled
+    static constexpr double MAX_MS = 86400000.0;   // a wait or limit: a day
+    static constexpr double MAX_VALUE = 1e9;       // seek, volume, rate
 
     // `source` names the script in messages ("demo.vbs", "<stdin>").
     // On failure `error` is "source:line: what is wrong".

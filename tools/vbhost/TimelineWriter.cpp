@@ -122,7 +122,7 @@ public:
     std::string Html() const
     {
         double height = AXIS_HEIGHT + PLAYER_HEIGHT + m_LaneHeight * m_Names.size() + SCRIPT_HEIGHT + 10.0;
-        std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(WIDTH) + "\" height=\"" +
+        std::string svg = "<svg width=\"" + Num(WIDTH) + "\" height=\"" +
                           Num(height) + "\" viewBox=\"0 0 " + Num(WIDTH) + " " + Num(height) + "\"" +
                           Attr("data-end-ms", Escape::Number(m_EndMs, 3)) + Attr("data-left", Num(LEFT)) +
                           Attr("data-plot-width", Num(PLOT)) + ">\n";
