@@ -103,7 +103,12 @@ INSTANTIATE_TEST_SUITE_P(Urls, SimMediaMalformed, ::testing::Values(
     RefusedCase{"sim://clip?bogus=1", "key 'bogus', value '1': unknown key (duration, live, fail, failat, "
                                       "startup, buffering, seek, stall, speedup)"},
     RefusedCase{"sim://clip?fail=disk", "key 'fail', value 'disk': expected open, read or format"},
-    RefusedCase{"sim://clip?live=yes", "key 'live', value 'yes': expected 0 or 1"}));
+    RefusedCase{"sim://clip?live=yes", "key 'live', value 'yes': expected 0 or 1"},
+    RefusedCase{"sim://clip?li\nve=1", "key 'li\\x0Ave', value '1': unknown key (duration, live, fail, failat, "
+                                       "startup, buffering, seek, stall, speedup)"},
+    RefusedCase{"sim://clip?duration=1234567890123456789012345678901234567890123456789012345678901234567890",
+                "key 'duration', value '123456789012345678901234567890123456789012345678901234567890...': "
+                "expected seconds above 0 up to 1e+06"}));
 
 TEST(SimMedia, NullUrlIsMalformed)
 {

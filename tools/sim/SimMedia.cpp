@@ -3,6 +3,7 @@
 #include "SimStates.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +35,8 @@ const NumberKey NUMBER_KEYS[] = {
     {"seek", &SimMedia::seekMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds"},
     {"speedup", &SimMedia::speedup, 1.0, SIM_MIN_SPEEDUP, true, SIM_MAX_SPEEDUP, "a factor"},
 };
+
+const size_t SHOWN_CHARACTERS = 60;
 
 std::string Limit(double value)
 {
@@ -99,14 +102,15 @@ bool ApplyQuery(SimMedia& media, const std::string& query, bool& durationGiven)
         std::string pair = query.substr(start, end - start);
         size_t equals = pair.find('=');
         if (equals == std::string::npos) {
-            media.refusal = "'" + pair + "' is no KEY=VALUE";
+            media.refusal = "'" + SimMedia::Printable(pair) + "' is no KEY=VALUE";
             return false;
         }
         std::string key = pair.substr(0, equals);
         std::string value = pair.substr(equals + 1);
         std::string reason = ApplyParameter(media, key, value);
         if (!reason.empty()) {
-            media.refusal = "key '" + key + "', value '" + value + "': " + reason;
+            media.refusal = "key '" + SimMedia::Printable(key) + "', value '" + SimMedia::Printable(value) +
+                            "': " + reason;
             return false;
         }
         durationGiven = durationGiven || key == "duration";
@@ -143,6 +147,21 @@ SimMedia SimMedia::Parse(const char* url)
         media.durationMs = -1.0;
     media.wellFormed = true;
     return media;
+}
+
+std::string SimMedia::Printable(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char character : text.substr(0, SHOWN_CHARACTERS)) {
+        if (character < 0x20 || character == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof(code), "\\x%02X", character);
+            shown += code;
+        } else {
+            shown += static_cast<char>(character);
+        }
+    }
+    return text.size() > SHOWN_CHARACTERS ? shown + "..." : shown;
 }
 
 double SimMedia::ReadFailureMs() const

@@ -34,6 +34,9 @@ struct SimMedia {
     static SimMedia Parse(const char* url);
 
     bool HasLength() const { return durationMs >= 0.0; }
+    // For one-line messages: control characters as \xNN, cut to a length
+    // that fits a line.
+    static std::string Printable(const std::string& text);
     double ReadFailureMs() const;
 };
 

@@ -24,7 +24,8 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
 
 void SimTrace::Refusal(const char* url, const std::string& why)
 {
-    Write("[vornsim] play(" + Quoted(url) + "): URL refused, " + why + "; the playback fails to open");
+    std::string shown = url == nullptr ? "null" : "'" + SimMedia::Printable(url) + "'";
+    Write("[vornsim] play(" + shown + "): URL refused, " + why + "; the playback fails to open");
 }
 
 void SimTrace::Append(std::string& line, int value, bool)
