@@ -448,7 +448,12 @@ private:
             title += (title.empty() ? "" : "\n") + marks[index].title;
         if (count > TITLE_LINES)
             title += "\n... and " + std::to_string(count - TITLE_LINES) + " more";
-        std::string label = count == 1 ? mark.label : std::to_string(count) + "\u00d7 " + mark.label;
+        bool alike = true;
+        for (size_t index = first; index <= last; ++index)
+            alike = alike && marks[index].label == mark.label;
+        std::string label = count == 1 ? mark.label
+                            : alike    ? std::to_string(count) + "\u00d7 " + mark.label
+                                       : mark.label + " +" + std::to_string(count - 1);
         std::string group = "<g class=\"" + mark.kind + (count > 1 ? " cluster" : "") + "\"" +
                             Attr("data-ms", Escape::Number(mark.ms, 3)) + Attr("data-count", std::to_string(count)) +
                             mark.attributes + ">" + Title(title);
@@ -457,10 +462,13 @@ private:
         else
             group += StepShape(marks, first, last, top);
         double width = CHARACTER_PX * label.size();
-        if (x >= labelEnd + 4) {
-            group += "<text x=\"" + Num(x + 4) + "\" y=\"" + Num(top + (rowKind == "event" ? 8 : 19)) + "\">" +
-                     Escape::Xml(label) + "</text>";
-            labelEnd = x + 4 + width;
+        bool atTheEnd = x + 4 + width > WIDTH - 4; // written leftwards, inside the page
+        double start = atTheEnd ? x - 4 - width : x + 4;
+        if (start >= labelEnd + 4) {
+            group += "<text x=\"" + Num(atTheEnd ? x - 4 : x + 4) + "\" y=\"" +
+                     Num(top + (rowKind == "event" ? 8 : 19)) + "\"" + (atTheEnd ? " text-anchor=\"end\"" : "") +
+                     ">" + Escape::Xml(label) + "</text>";
+            labelEnd = start + width;
         }
         return group + "</g>\n";
     }
