@@ -1,7 +1,7 @@
 # vbhost on a terminal (a pseudo-terminal from script(1)): the plug-in's
 # lines go to a log file that vbhost names, not between the progress
 # lines, and each element has a progress line of its own.
-#   -DVBHOST=path -DSCENARIO=demo.vbs -DWORK=dir
+#   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DWORK=dir
 find_program(SCRIPT_TOOL script)
 if(NOT SCRIPT_TOOL)
     message("skipped: no script(1) to make a terminal")
@@ -10,7 +10,7 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{TMPDIR} ${WORK})
-execute_process(COMMAND ${SCRIPT_TOOL} -qec "${VBHOST} --speedup 10 run ${SCENARIO}" /dev/null
+execute_process(COMMAND ${SCRIPT_TOOL} -qec "${EMULATOR} ${VBHOST} --speedup 10 run ${SCENARIO}" /dev/null
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost on a terminal failed (${status}):\n${out}\n${err}")

@@ -1,7 +1,8 @@
 # Renders the demo's timeline page in headless Chromium and checks what it
 # shows: both elements' lanes, the player handed to the second element at
 # the time its "play" ran, the second element's events; keeps a screenshot.
-#   -DVBHOST=path -DSCENARIO=demo.vbs -DWORK=dir -DSCREENSHOT=png
+#   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DWORK=dir -DSCREENSHOT=png
+#   [-DPNG_TRANSITION=path] the screenshot's pixels checked too
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
 find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
 if(NOT CHROMIUM)
@@ -14,7 +15,7 @@ file(MAKE_DIRECTORY ${WORK})
 get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${artifacts})
 set(page ${WORK}/demo.html)
-execute_process(COMMAND ${VBHOST} --quiet --speedup 10 --timeline ${page} --trace ${WORK}/demo.json run ${SCENARIO}
+execute_process(COMMAND ${EMULATOR} ${VBHOST} --quiet --speedup 10 --timeline ${page} --trace ${WORK}/demo.json run ${SCENARIO}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost failed (${status}):\n${out}\n${err}")
@@ -26,10 +27,18 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESP
 if(user STREQUAL "0")
     list(APPEND flags --no-sandbox)
 endif()
-execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom file://${page}
-    RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+# A browser that fails to start on a loaded machine gets a second go;
+# what it renders is checked only once.
+foreach(attempt 1 2)
+    execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom file://${page}
+        RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+    if(status EQUAL 0 AND dom MATCHES "<svg")
+        break()
+    endif()
+    message("chromium attempt ${attempt} did not render ${page} (${status}):\n${chromiumErrors}")
+endforeach()
 if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
-    message(FATAL_ERROR "chromium did not render ${page} (${status}):\n${chromiumErrors}")
+    message(FATAL_ERROR "chromium did not render ${page}")
 endif()
 file(WRITE ${WORK}/rendered.html "${dom}")
 
@@ -108,4 +117,26 @@ file(SIZE ${SCREENSHOT} bytes)
 if(NOT status EQUAL 0 OR bytes LESS 20000)
     message(FATAL_ERROR "no screenshot of the timeline (${status}, ${bytes} bytes):\n${chromiumErrors}")
 endif()
-message(STATUS "timeline rendered; screenshot ${SCREENSHOT}")
+
+# What one sees: in the player lane's row of owners the first element's
+# colour gives way to the second's at the hand-over band's x (the page's
+# body margin and the picture's border, 17 pixels, to its left).
+if(NOT PNG_TRANSITION)
+    message(STATUS "timeline rendered; screenshot ${SCREENSHOT}; its pixels unchecked (png_transition needs zlib)")
+    return()
+endif()
+require("the first element's colour" "<rect class=\"owner mark\"[^>]*fill=\"#([0-9a-f]+)\"[^>]*data-element=\"first\"")
+set(firstColour ${CMAKE_MATCH_1})
+require("the second element's colour" "<rect class=\"owner mark\"[^>]*fill=\"#([0-9a-f]+)\"[^>]*data-element=\"second\"")
+set(secondColour ${CMAKE_MATCH_1})
+execute_process(COMMAND ${PNG_TRANSITION} ${SCREENSHOT} ${firstColour} ${secondColour}
+    RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR NOT found MATCHES "^([0-9]+) ([0-9]+)")
+    message(FATAL_ERROR "the screenshot shows no hand-over from #${firstColour} to #${secondColour} (${status}) ${errors}")
+endif()
+math(EXPR seen "${CMAKE_MATCH_1} * 1000")
+math(EXPR offBy "${seen} - 17000 - ${drawnAt}")
+if(offBy GREATER 2000 OR offBy LESS -2000)
+    message(FATAL_ERROR "the screenshot hands over at pixel ${CMAKE_MATCH_1}, the page at x=${drawnAt}/1000 + 17")
+endif()
+message(STATUS "timeline rendered; screenshot ${SCREENSHOT}; hand-over seen at pixel ${CMAKE_MATCH_1}")
