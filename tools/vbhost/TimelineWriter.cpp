@@ -23,6 +23,7 @@ const double CLUSTER_PX = 5.0;      // marks closer than this merge
 const double CHARACTER_PX = 6.4;    // of the 11 px labels, for thinning
 const double MIN_TICK_PX = 80.0;
 const size_t TITLE_LINES = 25;      // of a cluster's tooltip
+const size_t CROWDED_MARKS = 100;   // in one row: its commonest label goes
 const double GAP_MS = 1500.0;       // position samples further apart break the line
 
 const char* const ELEMENT_COLOURS[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
@@ -420,10 +421,13 @@ private:
         return marks;
     }
 
-    // Marks in time order, merged where they crowd, labelled where there is room.
+    // Marks in time order, merged where they crowd, labelled where there is
+    // room. In a crowded row the commonest label (a stream of "progress")
+    // is left to the tooltips, so that the rarer marks keep theirs.
     std::string Row(std::vector<Mark> marks, double top, const std::string& rowKind) const
     {
         std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.ms < b.ms; });
+        std::string commonest = marks.size() > CROWDED_MARKS ? Commonest(marks) : "";
         std::string row;
         double labelEnd = -1.0;
         for (size_t first = 0; first < marks.size();) {
@@ -431,14 +435,25 @@ private:
             while (last + 1 < marks.size() && X(marks[last + 1].ms) - X(marks[first].ms) < CLUSTER_PX &&
                    marks[last + 1].kind == marks[first].kind)
                 ++last;
-            row += Cluster(marks, first, last, top, rowKind, labelEnd);
+            row += Cluster(marks, first, last, top, rowKind, commonest, labelEnd);
             first = last + 1;
         }
         return row;
     }
 
+    // The label of more than half of the marks, else empty.
+    static std::string Commonest(const std::vector<Mark>& marks)
+    {
+        std::map<std::string, size_t> counts;
+        for (const Mark& mark : marks) {
+            if (++counts[mark.label] * 2 > marks.size())
+                return mark.label;
+        }
+        return "";
+    }
+
     std::string Cluster(const std::vector<Mark>& marks, size_t first, size_t last, double top,
-                        const std::string& rowKind, double& labelEnd) const
+                        const std::string& rowKind, const std::string& commonest, double& labelEnd) const
     {
         const Mark& mark = marks[first];
         size_t count = last - first + 1;
@@ -448,12 +463,17 @@ private:
             title += (title.empty() ? "" : "\n") + marks[index].title;
         if (count > TITLE_LINES)
             title += "\n... and " + std::to_string(count - TITLE_LINES) + " more";
+        const Mark* shown = nullptr;
         bool alike = true;
-        for (size_t index = first; index <= last; ++index)
+        for (size_t index = first; index <= last; ++index) {
             alike = alike && marks[index].label == mark.label;
-        std::string label = count == 1 ? mark.label
-                            : alike    ? std::to_string(count) + "\u00d7 " + mark.label
-                                       : mark.label + " +" + std::to_string(count - 1);
+            if (shown == nullptr && marks[index].label != commonest)
+                shown = &marks[index];
+        }
+        std::string label = shown == nullptr ? ""
+                            : count == 1     ? shown->label
+                            : alike          ? std::to_string(count) + "\u00d7 " + shown->label
+                                             : shown->label + " +" + std::to_string(count - 1);
         std::string group = "<g class=\"" + mark.kind + (count > 1 ? " cluster" : "") + "\"" +
                             Attr("data-ms", Escape::Number(mark.ms, 3)) + Attr("data-count", std::to_string(count)) +
                             mark.attributes + ">" + Title(title);
@@ -464,9 +484,9 @@ private:
         double width = CHARACTER_PX * label.size();
         bool atTheEnd = x + 4 + width > WIDTH - 4; // written leftwards, inside the page
         double start = atTheEnd ? x - 4 - width : x + 4;
-        if (start >= labelEnd + 4) {
+        if (!label.empty() && start >= labelEnd + 4) {
             group += "<text x=\"" + Num(atTheEnd ? x - 4 : x + 4) + "\" y=\"" +
-                     Num(top + (rowKind == "event" ? 8 : 19)) + "\"" + (atTheEnd ? " text-anchor=\"end\"" : "") +
+                     Num(top + 19) + "\"" + (atTheEnd ? " text-anchor=\"end\"" : "") +
                      ">" + Escape::Xml(label) + "</text>";
             labelEnd = start + width;
         }
