@@ -126,6 +126,7 @@ TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
         data.owners.push_back({element * 180000.0, name});
         for (int index = 0; index < EVENTS; ++index)
             data.events.push_back({index * 100.0, name, "progress", false});
+        data.events.push_back({900000.0, name, "seek complete", false});
         for (int index = 0; index < EVENTS; ++index)
             data.samples.push_back({index * 100.0, name, index / 10.0, 1800.0});
     }
@@ -141,6 +142,9 @@ TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
     EXPECT_LE(ticks, 20u);
     EXPECT_NE(std::string::npos, page.find(">10:00</text>"));
     EXPECT_EQ(10u, Count(page, "<g class=\"lane element\""));
+    // The stream of progress is left to the tooltips; the rare event keeps its label.
+    EXPECT_EQ(0u, Count(page, ">progress"));
+    EXPECT_EQ(10u, Count(page, ">seek complete +"));
     EXPECT_LT(page.size(), 4u * 1024 * 1024);
 }
 
