@@ -165,23 +165,38 @@ bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std:
     return true;
 }
 
-bool WriteReports(const HostOptions& options, const RunData& data, const std::vector<std::string>& unrun)
+struct Output {
+    const std::string& path;
+    const char* what;
+    std::string (*format)(const RunData&, const std::vector<std::string>&);
+};
+
+std::vector<Output> Outputs(const HostOptions& options)
 {
-    struct Output {
-        const std::string& path;
-        const char* what;
-        std::string (*format)(const RunData&, const std::vector<std::string>&);
-    } outputs[] = {
-        {options.timelineFile, "timeline", [](const RunData& d, const std::vector<std::string>&) {
-             return TimelineWriter::Format(d);
-         }},
-        {options.traceFile, "trace", [](const RunData& d, const std::vector<std::string>&) {
-             return TraceWriter::Format(d);
-         }},
+    return {
+        {options.timelineFile, "timeline",
+         [](const RunData& data, const std::vector<std::string>&) { return TimelineWriter::Format(data); }},
+        {options.traceFile, "trace",
+         [](const RunData& data, const std::vector<std::string>&) { return TraceWriter::Format(data); }},
         {options.junitFile, "JUnit report", JunitWriter::Format},
     };
+}
+
+// Before a run that may take long, so that a report that cannot be
+// written is found at once.
+bool ReportsWritable(const HostOptions& options, std::string& error)
+{
+    for (const Output& output : Outputs(options)) {
+        if (!output.path.empty() && !OutputFile::Write(output.path, "", output.what, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteReports(const HostOptions& options, const RunData& data, const std::vector<std::string>& unrun)
+{
     bool written = true;
-    for (const Output& output : outputs) {
+    for (const Output& output : Outputs(options)) {
         std::string error;
         if (!output.path.empty() && !OutputFile::Write(output.path, output.format(data, unrun), output.what, error)) {
             Complain(0, error);
@@ -289,7 +304,8 @@ int main(int argc, char** argv)
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;
-    if (!LoadScript(options, commands, source, error) || !RouteDiagnostics(options, filter, error))
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error) ||
+        !RouteDiagnostics(options, filter, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
