@@ -101,6 +101,20 @@ TEST(TimelineWriter, NeedsNothingFromTheNetwork)
     EXPECT_EQ(std::string::npos, page.find("@import"));
 }
 
+// A name made again after its destroy has one lane with both lives, and an
+// event after a destroy shows in that lane, marked.
+TEST(TimelineWriter, OneLaneForEveryLifeOfAName)
+{
+    RunData data = TwoElements();
+    data.elements.push_back({"first", "sim://a", 9500.0, -1.0});
+    data.events.push_back({9200.0, "first (destroyed)", "playback end", false});
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_EQ(2u, Count(page, "<g class=\"lane element\""));
+    EXPECT_EQ(3u, Count(page, "class=\"life\""));
+    EXPECT_NE(std::string::npos, page.find("class=\"life\" data-start-ms=\"9500.000\" data-end-ms=\"10000.000\""));
+    EXPECT_NE(std::string::npos, page.find("9.200 s playback end after the element&#39;s destroy"));
+}
+
 TEST(TimelineWriter, EscapesWhatTheScriptWrote)
 {
     RunData data = TwoElements();

@@ -1,5 +1,6 @@
 #include "TimelineWriter.h"
 
+#include "Browser.h"
 #include "Escape.h"
 #include "VornNames.h"
 #include "vornstbapi.h"
@@ -25,6 +26,7 @@ const double MIN_TICK_PX = 80.0;
 const size_t TITLE_LINES = 25;      // of a cluster's tooltip
 const size_t CROWDED_MARKS = 100;   // in one row: its commonest label goes
 const double GAP_MS = 1500.0;       // position samples further apart break the line
+const std::string DESTROYED = Browser::DESTROYED;
 
 const char* const ELEMENT_COLOURS[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
                                        "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
@@ -311,29 +313,37 @@ private:
         return bands;
     }
 
+    // One line per life of the name: a script may make and destroy an
+    // element of the same name again (in a repeat block).
+    std::string Lives(const std::string& name, double top, std::string& url) const
+    {
+        std::string lives;
+        for (const RunElement& element : m_Data.elements) {
+            if (element.name != name)
+                continue;
+            url = element.url;
+            double destroyed = element.destroyedMs >= 0.0 ? element.destroyedMs : m_EndMs;
+            lives += "<line x1=\"" + Num(X(element.createdMs)) + "\" y1=\"" + Num(top + 6) + "\" x2=\"" +
+                     Num(X(destroyed)) + "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name) +
+                     "\" stroke-width=\"2\"" + Attr("class", "life") +
+                     Attr("data-start-ms", Escape::Number(element.createdMs, 3)) +
+                     Attr("data-end-ms", Escape::Number(destroyed, 3)) + ">" +
+                     Title(name + " exists from " + Time(element.createdMs) + " to " + Time(destroyed)) +
+                     "</line>\n";
+        }
+        return lives;
+    }
+
     std::string ElementLane(const std::string& name, double top) const
     {
         std::string url;
-        double created = 0.0;
-        double destroyed = m_EndMs;
-        for (const RunElement& element : m_Data.elements) {
-            if (element.name == name) {
-                url = element.url;
-                created = element.createdMs;
-                destroyed = element.destroyedMs >= 0.0 ? element.destroyedMs : m_EndMs;
-            }
-        }
+        std::string lives = Lives(name, top, url);
         std::string lane = "<g class=\"lane element\"" + Attr("data-element", name) + ">\n" +
                            LaneFrame(name, "element", top, m_LaneHeight, name + (url.empty() ? "" : ": " + url));
         lane += "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"5\" height=\"" + Num(m_LaneHeight) + "\" fill=\"" +
                 Colour(name) + "\"/>\n";
         lane += "<text x=\"8\" y=\"" + Num(top + 34) + "\" style=\"fill:#666\">" +
-                Escape::Xml(Shorten(url, 22)) + "</text>\n";
-        lane += "<line x1=\"" + Num(X(created)) + "\" y1=\"" + Num(top + 6) + "\" x2=\"" + Num(X(destroyed)) +
-                "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name) + "\" stroke-width=\"2\"" +
-                Attr("class", "life") + Attr("data-start-ms", Escape::Number(created, 3)) +
-                Attr("data-end-ms", Escape::Number(destroyed, 3)) + ">" +
-                Title(name + " exists from " + Time(created) + " to " + Time(destroyed)) + "</line>\n";
+                Escape::Xml(Shorten(url, 22)) + "</text>\n" + lives;
         lane += OwnedStates(name, top + 14);
         double positionTop = top + 38;
         double positionHeight = m_LaneHeight - 92;
@@ -391,11 +401,15 @@ private:
     std::vector<Mark> EventMarks(const std::string& name) const
     {
         std::vector<Mark> marks;
+        // After its destroy the browser names the element "NAME (destroyed)":
+        // such an event is a fault worth seeing in the element's own lane.
         for (const RunEvent& event : m_Data.events) {
-            if (event.element != name)
+            bool afterDestroy = event.element == name + DESTROYED;
+            if (event.element != name && !afterDestroy)
                 continue;
-            marks.push_back(Mark{event.ms, event.ms, event.type,
-                                 Time(event.ms) + " " + event.type + (event.duringCall ? " (during the call)" : ""),
+            marks.push_back(Mark{event.ms, event.ms, event.type + (afterDestroy ? DESTROYED : ""),
+                                 Time(event.ms) + " " + event.type + (event.duringCall ? " (during the call)" : "") +
+                                     (afterDestroy ? " after the element's destroy" : ""),
                                  "event", Attr("data-type", event.type)});
         }
         return marks;
