@@ -10,7 +10,9 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{TMPDIR} ${WORK})
-execute_process(COMMAND ${SCRIPT_TOOL} -qec "${EMULATOR} ${VBHOST} --speedup 10 run ${SCENARIO}" /dev/null
+# One shell command line: the emulator's words (a list) joined by blanks.
+string(REPLACE ";" " " emulator "${EMULATOR}")
+execute_process(COMMAND ${SCRIPT_TOOL} -qec "${emulator} ${VBHOST} --speedup 10 run ${SCENARIO}" /dev/null
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost on a terminal failed (${status}):\n${out}\n${err}")
