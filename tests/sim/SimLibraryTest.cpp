@@ -35,6 +35,15 @@ void Record(vornstbapi_playbackState previous, vornstbapi_playbackState next, vo
     g_Changed.notify_all();
 }
 
+std::vector<VornSimReport> g_Observed;
+
+void Observe(const VornSimReport* report, void* user)
+{
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    g_Observed.push_back(*report);
+    *static_cast<int*>(user) += 1;
+}
+
 class SimLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,9 +53,11 @@ protected:
         m_SetCallback = Find<int (*)(vornstbapi_playbackEventCallback)>("vornstbapi_setPlaybackEventCallback");
         m_Play = Find<int (*)(const char*)>("vornstbapi_play");
         m_Status = Find<vornsim_status_func>("vornsim_status");
+        m_SetObserver = Find<vornsim_set_observer_func>("vornsim_set_observer");
         Find<vornsim_set_speedup_func>("vornsim_set_speedup")(1000.0);
         std::lock_guard<std::mutex> lock(g_Mutex);
         g_Seen.clear();
+        g_Observed.clear();
     }
 
     template <typename Function>
@@ -76,6 +87,7 @@ protected:
     int (*m_SetCallback)(vornstbapi_playbackEventCallback) = nullptr;
     int (*m_Play)(const char*) = nullptr;
     vornsim_status_func m_Status = nullptr;
+    vornsim_set_observer_func m_SetObserver = nullptr;
 };
 
 TEST_F(SimLibraryTest, ReportsAPlaybackFromItsOwnThread)
@@ -122,6 +134,49 @@ TEST_F(SimLibraryTest, ExportsEveryFunctionOfThePlayerLibrary)
     for (const char* function : functions) {
         EXPECT_NE(nullptr, dlsym(m_Library, function)) << function;
     }
+}
+
+// The host's observer sees the same reports as the plug-in's callback, each
+// with the simulated time and position of the change.
+TEST_F(SimLibraryTest, ObserverSeesEveryReportWithItsTime)
+{
+    int calls = 0;
+    ASSERT_EQ(0, m_SetObserver(Observe, &calls));
+    ASSERT_EQ(0, m_SetCallback(Record));
+    ASSERT_EQ(0, m_Play("sim://short?duration=2"));
+    ASSERT_TRUE(WaitForStopped());
+    m_SetCallback(nullptr);
+    ASSERT_EQ(0, m_SetObserver(nullptr, nullptr));
+    std::lock_guard<std::mutex> lock(g_Mutex);
+    ASSERT_EQ(g_Seen.size(), g_Observed.size());
+    EXPECT_EQ(static_cast<int>(g_Observed.size()), calls);
+    for (size_t index = 0; index < g_Seen.size(); ++index) {
+        EXPECT_EQ(g_Seen[index].next, g_Observed[index].next);
+        EXPECT_EQ(g_Seen[index].event, g_Observed[index].event);
+        if (index > 0) {
+            EXPECT_LE(g_Observed[index - 1].clockSeconds, g_Observed[index].clockSeconds);
+        }
+    }
+    EXPECT_EQ(VORNSTBAPI_STATE_FINISHED, g_Observed[g_Observed.size() - 3].next);
+    EXPECT_DOUBLE_EQ(2.0, g_Observed[g_Observed.size() - 3].positionSeconds);
+}
+
+TEST_F(SimLibraryTest, StatusSaysWhyAUrlWasRefused)
+{
+    ASSERT_EQ(0, m_SetCallback(Record));
+    ASSERT_EQ(0, m_Play("sim://clip?speedup=inf"));
+    ASSERT_TRUE(WaitForStopped());
+    m_SetCallback(nullptr);
+    EXPECT_EQ(VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED, Status().endEvent);
+    EXPECT_STREQ("key 'speedup', value 'inf': expected a factor from 0.01 to 100000", Status().refusal);
+    {
+        std::lock_guard<std::mutex> lock(g_Mutex);
+        g_Seen.clear();
+    }
+    ASSERT_EQ(0, m_SetCallback(Record));
+    ASSERT_EQ(0, m_Play("sim://short?duration=1"));
+    EXPECT_STREQ("", Status().refusal);
+    ASSERT_TRUE(WaitForStopped());
 }
 
 } // namespace

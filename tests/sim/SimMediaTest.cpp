@@ -62,22 +62,59 @@ TEST(SimMedia, ReadFailsHalfWayUnlessTold)
     EXPECT_DOUBLE_EQ(3000.0, SimMedia::Parse("sim://a?fail=read&failat=3").ReadFailureMs());
 }
 
-class SimMediaMalformed : public ::testing::TestWithParam<const char*> {};
+struct RefusedCase {
+    const char* url;
+    const char* refusal; // what the one line names
+};
 
-TEST_P(SimMediaMalformed, FailsToOpen)
+void PrintTo(const RefusedCase& given, std::ostream* out)
 {
-    EXPECT_FALSE(SimMedia::Parse(GetParam()).wellFormed);
+    *out << given.url;
+}
+
+class SimMediaMalformed : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SimMediaMalformed, FailsToOpenAndSaysWhy)
+{
+    SimMedia media = SimMedia::Parse(GetParam().url);
+    EXPECT_FALSE(media.wellFormed);
+    EXPECT_EQ(GetParam().refusal, media.refusal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Urls, SimMediaMalformed, ::testing::Values(
-    "http://host/clip.mp4", "sim://", "sim://?duration=5", "SIM://clip", "sim://clip?duration=abc",
-    "sim://clip?duration=-1", "sim://clip?duration=0", "sim://clip?duration", "sim://clip?bogus=1",
-    "sim://clip?fail=disk", "sim://clip?live=yes", "sim://clip?duration=5&", "sim://clip?speedup=0",
-    ""));
+    RefusedCase{"http://host/clip.mp4", "not a sim:// URL"},
+    RefusedCase{"SIM://clip", "not a sim:// URL"},
+    RefusedCase{"", "not a sim:// URL"},
+    RefusedCase{"sim://", "no clip name after sim://"},
+    RefusedCase{"sim://?duration=5", "no clip name after sim://"},
+    RefusedCase{"sim://clip?duration=abc", "key 'duration', value 'abc': expected seconds above 0 up to 1e+06"},
+    RefusedCase{"sim://clip?duration=-1", "key 'duration', value '-1': expected seconds above 0 up to 1e+06"},
+    RefusedCase{"sim://clip?duration=0", "key 'duration', value '0': expected seconds above 0 up to 1e+06"},
+    RefusedCase{"sim://clip?duration=1e308", "key 'duration', value '1e308': expected seconds above 0 up to 1e+06"},
+    RefusedCase{"sim://clip?duration=", "key 'duration', value '': expected seconds above 0 up to 1e+06"},
+    RefusedCase{"sim://clip?duration", "'duration' is no KEY=VALUE"},
+    RefusedCase{"sim://clip?duration=5&", "'' is no KEY=VALUE"},
+    RefusedCase{"sim://clip?startup=nan", "key 'startup', value 'nan': expected milliseconds from 0 to 1e+07"},
+    RefusedCase{"sim://clip?buffering=inf", "key 'buffering', value 'inf': expected milliseconds from 0 to 1e+07"},
+    RefusedCase{"sim://clip?stall=1e7", "key 'stall', value '1e7': expected seconds from 0 to 1e+06"},
+    RefusedCase{"sim://clip?failat=-0.5", "key 'failat', value '-0.5': expected seconds from 0 to 1e+06"},
+    RefusedCase{"sim://clip?speedup=inf", "key 'speedup', value 'inf': expected a factor from 0.01 to 100000"},
+    RefusedCase{"sim://clip?speedup=0", "key 'speedup', value '0': expected a factor from 0.01 to 100000"},
+    RefusedCase{"sim://clip?bogus=1", "key 'bogus', value '1': unknown key (duration, live, fail, failat, "
+                                      "startup, buffering, seek, stall, speedup)"},
+    RefusedCase{"sim://clip?fail=disk", "key 'fail', value 'disk': expected open, read or format"},
+    RefusedCase{"sim://clip?live=yes", "key 'live', value 'yes': expected 0 or 1"},
+    RefusedCase{"sim://clip?li\nve=1", "key 'li\\x0Ave', value '1': unknown key (duration, live, fail, failat, "
+                                       "startup, buffering, seek, stall, speedup)"},
+    RefusedCase{"sim://clip?duration=1234567890123456789012345678901234567890123456789012345678901234567890",
+                "key 'duration', value '123456789012345678901234567890123456789012345678901234567890...': "
+                "expected seconds above 0 up to 1e+06"}));
 
 TEST(SimMedia, NullUrlIsMalformed)
 {
-    EXPECT_FALSE(SimMedia::Parse(nullptr).wellFormed);
+    SimMedia media = SimMedia::Parse(nullptr);
+    EXPECT_FALSE(media.wellFormed);
+    EXPECT_EQ("no URL", media.refusal);
 }
 
 } // namespace

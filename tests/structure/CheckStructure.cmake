@@ -12,7 +12,9 @@
 #   tests/<suite>/, bench/, fuzz/
 #                          only themselves, the harness, the plug-in, the
 #                          platform and, for tests/<tool>/, the tool of the
-#                          same name: never another suite's folder.
+#                          same name: never another suite's folder; fuzz/
+#                          also feeds the tools' parsers, so it may use
+#                          every tool and tools/shared/.
 #
 # An include names a file of the tree when it is found next to the file
 # that includes it, under ROOT, or as the end of a path under one of the
@@ -83,8 +85,14 @@ function(allowed_for area result)
         list(APPEND allowed ${LAYERS})
     elseif(area MATCHES "^suite:(.*)$")
         list(APPEND allowed harness ${LAYERS} tool:${CMAKE_MATCH_1})
-    elseif(area STREQUAL "bench" OR area STREQUAL "fuzz")
+    elseif(area STREQUAL "bench")
         list(APPEND allowed harness ${LAYERS})
+    elseif(area STREQUAL "fuzz")
+        list(APPEND allowed harness ${LAYERS} tools-shared)
+        file(GLOB tools RELATIVE "${ROOT}/tools" LIST_DIRECTORIES true "${ROOT}/tools/*")
+        foreach(tool IN LISTS tools)
+            list(APPEND allowed tool:${tool})
+        endforeach()
     endif()
     set(${result} "${allowed}" PARENT_SCOPE)
 endfunction()
