@@ -4,23 +4,31 @@
 
 const size_t VornStbApi::EventFifo::CAPACITY;
 
+VornStbApi::EventFifo::EventFifo()
+    : m_First(0)
+    , m_Count(0)
+{
+}
+
 bool VornStbApi::EventFifo::PutEventData(const PlaybackEventData& data)
 {
     MutexLocker lock(&m_Mutex);
-    if (m_Queue.size() >= CAPACITY) {
+    if (m_Count >= CAPACITY) {
         return false;
     }
-    m_Queue.push_back(data);
+    m_Ring[(m_First + m_Count) % CAPACITY] = data;
+    ++m_Count;
     return true;
 }
 
 bool VornStbApi::EventFifo::GetEventData(PlaybackEventData& data)
 {
     MutexLocker lock(&m_Mutex);
-    if (m_Queue.empty()) {
+    if (m_Count == 0) {
         return false;
     }
-    data = m_Queue.front();
-    m_Queue.pop_front();
+    data = m_Ring[m_First];
+    m_First = (m_First + 1) % CAPACITY;
+    --m_Count;
     return true;
 }

@@ -23,8 +23,9 @@
 
 #include <pthread.h>
 
+#include <stddef.h>
+
 #include <atomic>
-#include <deque>
 
 #include "vornstbapi.h"
 #include "stb/VornStateMasks.h"
@@ -42,16 +43,22 @@ public:
 
     // The queue between the library's thread and the dispatch thread,
     // bounded so that a held-up dispatch thread cannot grow it without end.
+    // A fixed ring: queueing and taking a report never allocate, so the
+    // library's thread never waits for the heap.
     class EventFifo {
     public:
         static const size_t CAPACITY = 100;
+
+        EventFifo();
 
         bool PutEventData(const PlaybackEventData& data);
         bool GetEventData(PlaybackEventData& data);
 
     private:
         Mutex m_Mutex;
-        std::deque<PlaybackEventData> m_Queue;
+        PlaybackEventData m_Ring[CAPACITY];
+        size_t m_First;
+        size_t m_Count;
     };
 
     // Null only when the adapter cannot be allocated; the next call tries again.

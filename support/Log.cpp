@@ -1,102 +1,18 @@
 #include "support/Log.h"
 
 #include <limits.h>
-#include <math.h>
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "support/LineFormatter.h"
+
 namespace {
 
 // Most lines fit; a longer one is written in pieces under the same lock.
 const int LINE_CAPACITY = 1024;
-
-// The message of every command that passes a number on (volume, rate,
-// position): formatted here, because printf's conversion of a double costs
-// half a write(2) of the whole line.
-const char* const NUMBER_MESSAGE = ": %f";
-const double FIXED_LIMIT = 1e9;
-const double MICROS_PER_UNIT = 1e6;
-
-// printf's "%f" of value, byte for byte, when it can be had without
-// printf: below 1e9 and with its seventh decimal not near a rounding tie,
-// where the one rounded multiplication could decide otherwise than printf.
-// The subtraction of the whole part is exact. -1 when printf must do it.
-int FormatFixed(char* out, double value)
-{
-    const double magnitude = fabs(value);
-    if (!(magnitude < FIXED_LIMIT)) {
-        return -1;
-    }
-    unsigned long units = static_cast<unsigned long>(magnitude);
-    const double scaled = (magnitude - static_cast<double>(units)) * MICROS_PER_UNIT;
-    unsigned long fraction = static_cast<unsigned long>(scaled + 0.5);
-    if (!(fabs(scaled - static_cast<double>(fraction)) < 0.499)) {
-        return -1;
-    }
-    if (fraction == static_cast<unsigned long>(MICROS_PER_UNIT)) {
-        ++units;
-        fraction = 0;
-    }
-    char reversed[24];
-    int count = 0;
-    for (int digit = 0; digit < 6; ++digit, fraction /= 10) {
-        reversed[count++] = static_cast<char>('0' + fraction % 10);
-    }
-    reversed[count++] = '.';
-    do {
-        reversed[count++] = static_cast<char>('0' + units % 10);
-        units /= 10;
-    } while (units != 0);
-    int length = 0;
-    if (signbit(value)) {
-        out[length++] = '-';
-    }
-    while (count > 0) {
-        out[length++] = reversed[--count];
-    }
-    return length;
-}
-
-// Text from the browser or the player (a type, an argument, a URL) reaches
-// lines through %s. A control character in it must not end the line and
-// make what follows pass for a line of the plug-in's own, so every %s
-// argument prints its control characters escaped: \n, \r and \t as those
-// escapes, the other bytes below 0x20 and 0x7f as \xHH. Every other byte,
-// the backslash included, prints as it is: a backslash cannot end a line,
-// and types and URLs keep the bytes that integrators grep for. Formats are
-// the plug-in's own literals and print unchanged.
-bool IsControl(char byte)
-{
-    const unsigned char value = static_cast<unsigned char>(byte);
-    return value < 0x20 || value == 0x7f;
-}
-
-// Writes the escape of a control byte to out (4 bytes at most); its length.
-size_t EscapeControl(char byte, char* out)
-{
-    static const char HEX_DIGITS[] = "0123456789abcdef";
-    const unsigned char value = static_cast<unsigned char>(byte);
-    out[0] = '\\';
-    switch (byte) {
-    case '\n':
-        out[1] = 'n';
-        return 2;
-    case '\r':
-        out[1] = 'r';
-        return 2;
-    case '\t':
-        out[1] = 't';
-        return 2;
-    default:
-        out[1] = 'x';
-        out[2] = HEX_DIGITS[value >> 4];
-        out[3] = HEX_DIGITS[value & 0x0f];
-        return 4;
-    }
-}
 
 // A line written in pieces: collected in a buffer that goes to the stream
 // whenever it is full. The writer holds the stream's lock for the whole
@@ -298,7 +214,7 @@ bool AppendString(LinePieces& pieces, const Conversion& conversion, const char* 
     char escape[4];
     for (; text[length] != '\0' && (conversion.m_Precision < 0 || length < static_cast<size_t>(conversion.m_Precision));
          ++length) {
-        printed += IsControl(text[length]) ? EscapeControl(text[length], escape) : 1;
+        printed += LineFormatter::IsControl(text[length]) ? LineFormatter::EscapeControl(text[length], escape) : 1;
     }
     const size_t width = static_cast<size_t>(conversion.m_Width);
     const size_t padding = width > printed ? width - printed : 0;
@@ -306,8 +222,8 @@ bool AppendString(LinePieces& pieces, const Conversion& conversion, const char* 
         AppendPadding(pieces, padding);
     }
     for (size_t index = 0; index < length; ++index) {
-        if (IsControl(text[index])) {
-            AppendText(pieces, escape, EscapeControl(text[index], escape));
+        if (LineFormatter::IsControl(text[index])) {
+            AppendText(pieces, escape, LineFormatter::EscapeControl(text[index], escape));
         } else {
             AppendText(pieces, text + index, 1);
         }
@@ -383,18 +299,13 @@ bool ArgumentsHoldControl(const char* format, va_list arguments)
     return WalkMessage(nowhere, format, arguments);
 }
 
+// The plug-in's own formatter takes the messages it writes; the C library
+// prints any other, unless a string argument needs escapes.
 int FormatMessage(char* out, int capacity, const char* format, va_list arguments)
 {
-    if (strcmp(format, NUMBER_MESSAGE) == 0 && capacity > 32) {
-        va_list number;
-        va_copy(number, arguments);
-        const int length = FormatFixed(out + 2, va_arg(number, double));
-        va_end(number);
-        if (length >= 0) {
-            out[0] = ':';
-            out[1] = ' ';
-            return length + 2;
-        }
+    const int length = LineFormatter::Format(out, static_cast<size_t>(capacity), format, arguments);
+    if (length >= 0) {
+        return length;
     }
     if (ArgumentsHoldControl(format, arguments)) {
         return -1;
