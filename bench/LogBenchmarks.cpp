@@ -10,12 +10,68 @@
 #include "PlayingElement.h"
 #include "RatioReporter.h"
 #include "StderrCapture.h"
+#include "support/Log.h"
 
 namespace {
 
 typedef int (*SetVolume)(OVB_t* handle, double volume);
 
 const double VOLUME = 0.5;
+const double LINE_TARGET = 1.3;
+
+int g_object = 0;
+void* const ADDRESS = &g_object;
+
+// One line of each kind the plug-in writes, with its real signature and
+// typical values.
+struct LineKind {
+    const char* name;
+    const char* label;
+    void (*write)();
+};
+
+const LineKind LINE_KINDS[] = {
+    { "SignatureOnly", "signature only, \": \"",
+        [] { Log::Verbose("virtual bool PlaybackControllerProxy::Play()", ": "); } },
+    { "Number", "\": %f\"", [] { Log::Verbose("virtual bool PlaybackController::SetVolume(double)", ": %f", VOLUME); } },
+    { "Rectangles", "\": %d/%d/%d/%d %d/%d/%d/%d %p\"",
+        [] {
+            Log::Verbose("virtual bool PlaybackControllerProxy::SetPlaybackWindow(OVB_Rect&, OVB_Rect&)",
+                ": %d/%d/%d/%d %d/%d/%d/%d %p", 0, 0, 1280, 720, 0, 0, 1920, 1080, ADDRESS);
+        } },
+    { "Pointer", "\": %p\"", [] { Log::Debug("int g_destroy(OVB_t*)", ": instance %p", ADDRESS); } },
+    { "QuotedString", "\": '%s'\"",
+        [] { Log::Debug("virtual bool PlaybackController::Play()", ": '%s'", "http://192.0.2.1/movies/trailer.mp4"); } },
+    { "Count", "\": %d\"",
+        [] { Log::Info("int VideoCanPlayType(const char*, int, const char**)", ": type '%s', %d codecs:", "video/mp4", 2); } },
+    { "Banner", "bare banner", [] { Log::Bare("%s\n", "*******************************************************************"); } },
+    { "Argument", "bare \"arg = %s val = %s\"", [] { Log::Bare("arg = %s val = %s\n", "src", "http://192.0.2.1/a.mp4"); } },
+    { "EventReport", "event, the player's report",
+        [] {
+            Log::Verbose("void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState, "
+                         "vornstbapi_playbackState, vornstbapi_playbackEvent)",
+                ": '%s' '%s' '%s'", "playing", "deinitializing", "end of media");
+        } },
+    { "EventToBrowser", "event, to the browser",
+        [] {
+            Log::Verbose("static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
+                ": '%s' %p", "playback end", ADDRESS);
+        } },
+};
+
+std::vector<std::string> LinesOf(void (*write)())
+{
+    StderrCapture capture;
+    write();
+    return capture.Lines();
+}
+
+void RunLine(benchmark::State& state, void (*write)())
+{
+    for (auto _ : state) {
+        write();
+    }
+}
 
 std::vector<std::string> LinesOfOneCall(SetVolume setVolume, OVB_t* handle)
 {
@@ -32,6 +88,18 @@ void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle, s
     state.counters["lines"] = static_cast<double>(lines);
 }
 
+// Each kind right after its floor, so that both meet the same load.
+void RegisterLineKinds(RatioReporter& reporter)
+{
+    for (const LineKind& kind : LINE_KINDS) {
+        const std::string subject = std::string("Line") + kind.name;
+        const std::string floor = std::string("FloorWriteLine") + kind.name;
+        BenchSettings::Short(benchmark::RegisterBenchmark(floor.c_str(), LineFloor::Run, LinesOf(kind.write)));
+        BenchSettings::Short(benchmark::RegisterBenchmark(subject.c_str(), RunLine, kind.write));
+        reporter.AddRatio(std::string("line, ") + kind.label, subject, floor, LINE_TARGET);
+    }
+}
+
 } // namespace
 
 void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
@@ -43,5 +111,6 @@ void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     BenchSettings::Short(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle, lines.size()));
     BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteLines", LineFloor::Run, lines));
 
-    reporter.AddRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", "FloorWriteLines", 1.5);
+    reporter.AddRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", "FloorWriteLines", LINE_TARGET);
+    RegisterLineKinds(reporter);
 }

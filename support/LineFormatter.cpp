@@ -12,97 +12,164 @@ namespace {
 const double FIXED_LIMIT = 1e9;
 const double MICROS_PER_UNIT = 1e6;
 const char HEX_DIGITS[] = "0123456789abcdef";
-// A 64-bit number in decimal with its sign, or "%f" below FIXED_LIMIT.
-const size_t NUMBER_CAPACITY = 32;
+// Room for a 64-bit number in decimal with its sign, a pointer in hex, or
+// "%f" below FIXED_LIMIT.
+const size_t NUMBER_CAPACITY = 24;
 
-// The part of the caller's buffer not yet written.
-struct Output {
-    char* m_Next;
-    char* m_End;
+// Every Append function writes at next, never at or past end, and gives
+// where the message goes on, or null when the message does not fit or is
+// not one taken here. The position stays in a register: kept in a
+// structure behind a reference it would be stored and loaded again for
+// every byte.
+char* AppendText(char* next, const char* end, const char* text, size_t length)
+{
+    if (static_cast<size_t>(end - next) < length) {
+        return NULL;
+    }
+    memcpy(next, text, length);
+    return next + length;
+}
+
+// A number is made in the first half of a scratch block that ends where
+// its last digit goes, and is copied with the whole half after it when the
+// rest of the buffer takes that much: a copy of fixed length is a few
+// moves, a call for the exact length costs as much as the digits. Bytes
+// past the message in the caller's buffer are not part of it.
+struct Scratch {
+    char m_Text[2 * NUMBER_CAPACITY];
+    char* m_First;
+
+    Scratch()
+        : m_First(m_Text + NUMBER_CAPACITY)
+    {
+    }
 };
 
-bool AppendText(Output& output, const char* text, size_t length)
+inline char* AppendScratch(char* next, const char* end, const Scratch& scratch)
 {
-    if (static_cast<size_t>(output.m_End - output.m_Next) < length) {
-        return false;
+    const size_t length = static_cast<size_t>(scratch.m_Text + NUMBER_CAPACITY - scratch.m_First);
+    if (static_cast<size_t>(end - next) < NUMBER_CAPACITY) {
+        return AppendText(next, end, scratch.m_First, length);
     }
-    memcpy(output.m_Next, text, length);
-    output.m_Next += length;
-    return true;
+    memcpy(next, scratch.m_First, NUMBER_CAPACITY);
+    return next + length;
 }
 
-// Digits are made from the last; a 32-bit value takes the 32-bit division,
-// which a 32-bit processor has and the 64-bit one it does not.
-bool AppendDecimal(Output& output, unsigned long long value, bool negative)
+// Two digits at a time from the last. A value that fits in 32 bits takes
+// the 32-bit division, which a 32-bit processor has and the 64-bit one it
+// does not.
+char* AppendDecimal(char* next, const char* end, unsigned long long value, bool negative)
 {
-    char reversed[NUMBER_CAPACITY];
-    size_t count = 0;
-    for (; value > UINT_MAX; value /= 10) {
-        reversed[count++] = static_cast<char>('0' + value % 10);
+    static const char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    Scratch scratch;
+    char* first = scratch.m_First;
+    for (; value > UINT_MAX; value /= 100) {
+        const char* pair = PAIRS + 2 * (value % 100);
+        *--first = pair[1];
+        *--first = pair[0];
     }
     unsigned int low = static_cast<unsigned int>(value);
-    do {
-        reversed[count++] = static_cast<char>('0' + low % 10);
-        low /= 10;
-    } while (low != 0);
+    for (; low >= 100; low /= 100) {
+        const char* pair = PAIRS + 2 * (low % 100);
+        *--first = pair[1];
+        *--first = pair[0];
+    }
+    if (low >= 10) {
+        *--first = PAIRS[2 * low + 1];
+        *--first = PAIRS[2 * low];
+    } else {
+        *--first = static_cast<char>('0' + low);
+    }
     if (negative) {
-        reversed[count++] = '-';
+        *--first = '-';
     }
-    char digits[NUMBER_CAPACITY];
-    for (size_t index = 0; index < count; ++index) {
-        digits[index] = reversed[count - 1 - index];
-    }
-    return AppendText(output, digits, count);
+    scratch.m_First = first;
+    return AppendScratch(next, end, scratch);
 }
 
-bool AppendSigned(Output& output, long long value)
+char* AppendSigned(char* next, const char* end, long long value)
 {
     const unsigned long long magnitude
         = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-    return AppendDecimal(output, magnitude, value < 0);
+    return AppendDecimal(next, end, magnitude, value < 0);
 }
 
 // The C libraries agree on "%p" of an address: "0x" and its hex digits.
 // A null pointer prints as the library likes ("(nil)", "0"), so it is
 // left to the library.
-bool AppendPointer(Output& output, const void* pointer)
+char* AppendPointer(char* next, const char* end, const void* pointer)
 {
     if (pointer == NULL) {
-        return false;
+        return NULL;
     }
-    uintptr_t value = reinterpret_cast<uintptr_t>(pointer);
-    char text[NUMBER_CAPACITY];
-    size_t count = sizeof(text);
-    for (; value != 0; value >>= 4) {
-        text[--count] = HEX_DIGITS[value & 0x0f];
+    Scratch scratch;
+    char* first = scratch.m_First;
+    for (uintptr_t value = reinterpret_cast<uintptr_t>(pointer); value != 0; value >>= 4) {
+        *--first = HEX_DIGITS[value & 0x0f];
     }
-    text[--count] = 'x';
-    text[--count] = '0';
-    return AppendText(output, text + count, sizeof(text) - count);
+    *--first = 'x';
+    *--first = '0';
+    scratch.m_First = first;
+    return AppendScratch(next, end, scratch);
 }
 
-bool AppendFixed(Output& output, double value)
+char* AppendFixed(char* next, const char* end, double value)
 {
     char text[NUMBER_CAPACITY];
     const int length = LineFormatter::FormatFixed(text, value);
-    return length >= 0 && AppendText(output, text, static_cast<size_t>(length));
+    if (length < 0) {
+        return NULL;
+    }
+    Scratch scratch;
+    scratch.m_First -= length;
+    memcpy(scratch.m_First, text, static_cast<size_t>(length));
+    return AppendScratch(next, end, scratch);
 }
 
-bool AppendEscaped(Output& output, const char* text)
+// Whether one of the eight bytes of word is a control byte: one below
+// 0x20 (a byte that borrows when 0x20 is taken from it, and had no high
+// bit) or one equal to 0x7f (a zero after the exclusive or).
+bool HoldsControl(uint64_t word)
 {
-    for (text = Log::Printable(text); *text != '\0'; ++text) {
-        if (LineFormatter::IsControl(*text)) {
-            char escape[4];
-            if (!AppendText(output, escape, LineFormatter::EscapeControl(*text, escape))) {
-                return false;
-            }
-        } else if (output.m_Next == output.m_End) {
-            return false;
-        } else {
-            *output.m_Next++ = *text;
+    const uint64_t ones = 0x0101010101010101ULL;
+    const uint64_t highs = 0x8080808080808080ULL;
+    const uint64_t deletes = word ^ (ones * 0x7f);
+    return (((word - ones * 0x20) & ~word) | ((deletes - ones) & ~deletes)) & highs;
+}
+
+// How many bytes text starts with that print as they are: a URL or a
+// banner is looked at eight bytes at a time.
+size_t PlainLength(const char* text, size_t length)
+{
+    size_t plain = 0;
+    for (uint64_t word; plain + sizeof(word) <= length; plain += sizeof(word)) {
+        memcpy(&word, text + plain, sizeof(word));
+        if (HoldsControl(word)) {
+            break;
         }
     }
-    return true;
+    while (plain < length && !LineFormatter::IsControl(text[plain])) {
+        ++plain;
+    }
+    return plain;
+}
+
+char* AppendEscaped(char* next, const char* end, const char* text)
+{
+    text = Log::Printable(text);
+    const char* const last = text + strlen(text);
+    while (next != NULL && text != last) {
+        const size_t plain = PlainLength(text, static_cast<size_t>(last - text));
+        next = AppendText(next, end, text, plain);
+        text += plain;
+        if (next != NULL && text != last) {
+            char escape[4];
+            next = AppendText(next, end, escape, LineFormatter::EscapeControl(*text++, escape));
+        }
+    }
+    return next;
 }
 
 long long TakeSigned(int longs, va_list* arguments)
@@ -129,67 +196,70 @@ unsigned long long TakeUnsigned(int longs, va_list* arguments)
     }
 }
 
-// The conversion that follows a '%', appended with its argument; where
-// the format goes on after it, or null when it is not one taken here or
-// does not fit. An 'l' or "ll" is taken for the integers only.
-const char* AppendConversion(Output& output, const char* conversion, va_list* arguments)
+// The conversion that *conversion points at, just after its '%', appended
+// with its argument; *conversion is moved past it. An 'l' or "ll" is taken
+// for the integers only. A plain %d, the commonest, is looked for first.
+char* AppendConversion(char* next, const char* end, const char** conversion, va_list* arguments)
 {
+    const char* type = *conversion;
+    if (*type == 'd') {
+        *conversion = type + 1;
+        return AppendSigned(next, end, va_arg(*arguments, int));
+    }
     int longs = 0;
-    for (; *conversion == 'l' && longs < 2; ++conversion) {
+    for (; *type == 'l' && longs < 2; ++type) {
         ++longs;
     }
-    bool appended = false;
-    switch (*conversion) {
+    *conversion = type + 1;
+    switch (*type) {
     case 'd':
     case 'i':
-        appended = AppendSigned(output, TakeSigned(longs, arguments));
-        break;
+        return AppendSigned(next, end, TakeSigned(longs, arguments));
     case 'u':
-        appended = AppendDecimal(output, TakeUnsigned(longs, arguments), false);
-        break;
+        return AppendDecimal(next, end, TakeUnsigned(longs, arguments), false);
     case 's':
-        appended = longs == 0 && AppendEscaped(output, va_arg(*arguments, const char*));
-        break;
+        return longs == 0 ? AppendEscaped(next, end, va_arg(*arguments, const char*)) : NULL;
     case 'p':
-        appended = longs == 0 && AppendPointer(output, va_arg(*arguments, void*));
-        break;
+        return longs == 0 ? AppendPointer(next, end, va_arg(*arguments, void*)) : NULL;
     case 'f':
-        appended = longs == 0 && AppendFixed(output, va_arg(*arguments, double));
-        break;
+        return longs == 0 ? AppendFixed(next, end, va_arg(*arguments, double)) : NULL;
     case '%':
-        appended = longs == 0 && AppendText(output, "%", 1);
-        break;
+        return longs == 0 ? AppendText(next, end, "%", 1) : NULL;
     default:
-        break;
+        return NULL;
     }
-    return appended ? conversion + 1 : NULL;
 }
 
-bool AppendMessage(Output& output, const char* format, va_list* arguments)
+// The format's own text is copied byte by byte: its runs between
+// conversions are a few bytes, shorter than a call to find them.
+char* AppendMessage(char* next, const char* end, const char* format, va_list* arguments)
 {
     const char* text = format;
-    for (const char* percent = strchr(text, '%'); percent != NULL; percent = strchr(text, '%')) {
-        if (!AppendText(output, text, static_cast<size_t>(percent - text))) {
-            return false;
-        }
-        text = AppendConversion(output, percent + 1, arguments);
-        if (text == NULL) {
-            return false;
+    while (*text != '\0') {
+        if (*text == '%') {
+            ++text;
+            next = AppendConversion(next, end, &text, arguments);
+            if (next == NULL) {
+                return NULL;
+            }
+        } else if (next == end) {
+            return NULL;
+        } else {
+            *next++ = *text++;
         }
     }
-    return AppendText(output, text, strlen(text));
+    return next;
 }
 
 } // namespace
 
 int LineFormatter::Format(char* out, size_t capacity, const char* format, va_list arguments)
 {
-    Output output = { out, out + capacity };
     va_list taken;
     va_copy(taken, arguments);
-    const bool appended = AppendMessage(output, format, &taken);
+    const char* const next = AppendMessage(out, out + capacity, format, &taken);
     va_end(taken);
-    return appended ? static_cast<int>(output.m_Next - out) : -1;
+    return next != NULL ? static_cast<int>(next - out) : -1;
 }
 
 bool LineFormatter::IsControl(char byte)
