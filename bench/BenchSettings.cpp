@@ -1,5 +1,8 @@
 #include "BenchSettings.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const int REPETITIONS = 7;
@@ -13,6 +16,18 @@ benchmark::internal::Benchmark* BenchSettings::Short(benchmark::internal::Benchm
         ->MinTime(MIN_SECONDS)
         ->Repetitions(REPETITIONS)
         ->ReportAggregatesOnly(true);
+}
+
+benchmark::internal::Benchmark* BenchSettings::Paired(benchmark::internal::Benchmark* benchmark)
+{
+    return benchmark->Unit(benchmark::kNanosecond)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Repetitions(REPETITIONS)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("max", [](const std::vector<double>& values) {
+            return *std::max_element(values.begin(), values.end());
+        });
 }
 
 benchmark::internal::Benchmark* BenchSettings::Long(benchmark::internal::Benchmark* benchmark)

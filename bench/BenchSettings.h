@@ -9,6 +9,9 @@
 class BenchSettings {
 public:
     static benchmark::internal::Benchmark* Short(benchmark::internal::Benchmark* benchmark);
+    // A PairedTiming benchmark: repeated, with the median and the worst
+    // of the repetitions.
+    static benchmark::internal::Benchmark* Paired(benchmark::internal::Benchmark* benchmark);
     static benchmark::internal::Benchmark* Long(benchmark::internal::Benchmark* benchmark);
 };
 

@@ -7,6 +7,7 @@
 
 #include "BenchSettings.h"
 #include "LineFloor.h"
+#include "PairedTiming.h"
 #include "PlayingElement.h"
 #include "RatioReporter.h"
 #include "StderrCapture.h"
@@ -59,6 +60,9 @@ const LineKind LINE_KINDS[] = {
         } },
 };
 
+const int LINE_CALLS_PER_BLOCK = 200;
+const int COMMAND_CALLS_PER_BLOCK = 50;
+
 std::vector<std::string> LinesOf(void (*write)())
 {
     StderrCapture capture;
@@ -68,9 +72,8 @@ std::vector<std::string> LinesOf(void (*write)())
 
 void RunLine(benchmark::State& state, void (*write)())
 {
-    for (auto _ : state) {
-        write();
-    }
+    LineFloor floor(LinesOf(write));
+    PairedTiming::Run(state, LINE_CALLS_PER_BLOCK, write, [&floor] { floor.WriteAll(); });
 }
 
 std::vector<std::string> LinesOfOneCall(SetVolume setVolume, OVB_t* handle)
@@ -80,24 +83,12 @@ std::vector<std::string> LinesOfOneCall(SetVolume setVolume, OVB_t* handle)
     return capture.Lines();
 }
 
-void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle, size_t lines)
+void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle)
 {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(setVolume(handle, VOLUME));
-    }
-    state.counters["lines"] = static_cast<double>(lines);
-}
-
-// Each kind right after its floor, so that both meet the same load.
-void RegisterLineKinds(RatioReporter& reporter)
-{
-    for (const LineKind& kind : LINE_KINDS) {
-        const std::string subject = std::string("Line") + kind.name;
-        const std::string floor = std::string("FloorWriteLine") + kind.name;
-        BenchSettings::Short(benchmark::RegisterBenchmark(floor.c_str(), LineFloor::Run, LinesOf(kind.write)));
-        BenchSettings::Short(benchmark::RegisterBenchmark(subject.c_str(), RunLine, kind.write));
-        reporter.AddRatio(std::string("line, ") + kind.label, subject, floor, LINE_TARGET);
-    }
+    LineFloor floor(LinesOfOneCall(setVolume, handle));
+    PairedTiming::Run(
+        state, COMMAND_CALLS_PER_BLOCK, [=] { benchmark::DoNotOptimize(setVolume(handle, VOLUME)); },
+        [&floor] { floor.WriteAll(); });
 }
 
 } // namespace
@@ -106,11 +97,13 @@ void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
 {
     const SetVolume setVolume = element.Table().set_volume;
     OVB_t* handle = element.Handle();
-    const std::vector<std::string> lines = LinesOfOneCall(setVolume, handle);
-
-    BenchSettings::Short(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle, lines.size()));
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteLines", LineFloor::Run, lines));
-
-    reporter.AddRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", "FloorWriteLines", LINE_TARGET);
-    RegisterLineKinds(reporter);
+    const double lines = static_cast<double>(LinesOfOneCall(setVolume, handle).size());
+    BenchSettings::Paired(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle));
+    reporter.AddPairedRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", LINE_TARGET,
+        RatioReporter::MEDIAN_RUN, lines);
+    for (const LineKind& kind : LINE_KINDS) {
+        const std::string name = std::string("Line") + kind.name;
+        BenchSettings::Paired(benchmark::RegisterBenchmark(name.c_str(), RunLine, kind.write));
+        reporter.AddPairedRatio(std::string("line, ") + kind.label, name, LINE_TARGET);
+    }
 }

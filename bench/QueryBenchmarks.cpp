@@ -6,6 +6,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchSettings.h"
+#include "PairedTiming.h"
 #include "PlayingElement.h"
 #include "RatioReporter.h"
 #include "stb/VornStbApi.h"
@@ -17,6 +18,8 @@ typedef int (*Query)(OVB_t* handle, double* seconds);
 
 const int VOLUME = 50;
 const double TARGET_RATIO = 1.5;
+const double ADAPTER_TARGET = 1.4;
+const int ADAPTER_CALLS_PER_BLOCK = 2000;
 
 // The floor of both queries, reached like them through a pointer.
 __attribute__((noinline)) int ReadClockOnly(OVB_t*, double* seconds)
@@ -55,22 +58,39 @@ void AdapterSetVolume(benchmark::State& state)
     CountAllocations(state, before);
 }
 
-void TwoLibraryCallsUnderLock(benchmark::State& state)
-{
-    pthread_mutexattr_t attributes;
-    pthread_mutexattr_init(&attributes);
-    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_t mutex;
-    pthread_mutex_init(&mutex, &attributes);
-    pthread_mutexattr_destroy(&attributes);
-    vornstbapi_playbackState playerState;
-    for (auto _ : state) {
-        pthread_mutex_lock(&mutex);
+// The adapter operation's floor: its two library calls under one
+// uncontended lock of a recursive mutex, as the adapter's own.
+class TwoLibraryCallsUnderLock {
+public:
+    TwoLibraryCallsUnderLock()
+    {
+        pthread_mutexattr_t attributes;
+        pthread_mutexattr_init(&attributes);
+        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+        pthread_mutex_init(&m_Mutex, &attributes);
+        pthread_mutexattr_destroy(&attributes);
+    }
+    ~TwoLibraryCallsUnderLock() { pthread_mutex_destroy(&m_Mutex); }
+
+    void operator()()
+    {
+        vornstbapi_playbackState playerState;
+        pthread_mutex_lock(&m_Mutex);
         benchmark::DoNotOptimize(vornstbapi_getPlaybackState(&playerState));
         benchmark::DoNotOptimize(vornstbapi_setVolume(VOLUME));
-        pthread_mutex_unlock(&mutex);
+        pthread_mutex_unlock(&m_Mutex);
     }
-    pthread_mutex_destroy(&mutex);
+
+private:
+    pthread_mutex_t m_Mutex;
+};
+
+void AdapterSetVolumeBesideFloor(benchmark::State& state)
+{
+    VornStbApi* api = VornStbApi::GetInstance();
+    TwoLibraryCallsUnderLock floor;
+    PairedTiming::Run(
+        state, ADAPTER_CALLS_PER_BLOCK, [api] { benchmark::DoNotOptimize(api->SetVolume(VOLUME)); }, floor);
 }
 
 } // namespace
@@ -88,11 +108,12 @@ void QueryBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     BenchSettings::Short(benchmark::RegisterBenchmark("GetDurationCached", RunQuery, duration, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("FloorClockThroughPointer", RunQuery, floor, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("AdapterSetVolume", AdapterSetVolume));
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorTwoCallsOneLock", TwoLibraryCallsUnderLock));
+    BenchSettings::Paired(benchmark::RegisterBenchmark("AdapterSetVolumeBesideFloor", AdapterSetVolumeBesideFloor));
 
     reporter.AddRatio("g_get_position, 2 of 3 from the cache", "GetPosition", "FloorClockThroughPointer", TARGET_RATIO);
     reporter.AddRatio("g_get_duration, duration cached", "GetDurationCached", "FloorClockThroughPointer", TARGET_RATIO);
-    reporter.AddRatio("VornStbApi::SetVolume while playing", "AdapterSetVolume", "FloorTwoCallsOneLock", TARGET_RATIO);
+    reporter.AddPairedRatio("VornStbApi::SetVolume while playing", "AdapterSetVolumeBesideFloor", ADAPTER_TARGET,
+        RatioReporter::EVERY_RUN);
     const RatioReporter::Bound atMost = RatioReporter::AT_MOST;
     reporter.AddFigure("allocations per position query", "GetPosition", "allocs", "", atMost, 0);
     reporter.AddFigure("allocations per duration query", "GetDurationCached", "allocs", "", atMost, 0);

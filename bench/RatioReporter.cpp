@@ -37,6 +37,12 @@ void RatioReporter::AddRatio(const std::string& label, const std::string& subjec
     m_Ratios.push_back({ label, subject, floor, limit });
 }
 
+void RatioReporter::AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs,
+    double lines)
+{
+    m_Paired.push_back({ label, benchmark, limit, runs, lines });
+}
+
 void RatioReporter::AddFigure(const std::string& label, const std::string& benchmark, const std::string& counter,
     const std::string& unit, Bound bound, double limit)
 {
@@ -47,8 +53,10 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-        if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median)) {
+        const bool aggregate = run.run_type == Run::RT_Aggregate;
+        const bool median = aggregate && run.aggregate_name == "median";
+        const bool worst = aggregate && run.aggregate_name == "max";
+        if (run.error_occurred || (aggregate && !median && !worst)) {
             continue;
         }
         Result result;
@@ -56,7 +64,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
         for (const auto& counter : run.counters) {
             result.counters[counter.first] = counter.second.value;
         }
-        m_Results[run.run_name.function_name] = result;
+        (worst ? m_Worst : m_Results)[run.run_name.function_name] = result;
     }
 }
 
@@ -99,6 +107,32 @@ void RatioReporter::PrintRatio(const RatioRow& row) const
     out << "\n";
 }
 
+void RatioReporter::PrintPaired(const PairedRow& row) const
+{
+    std::ostream& out = GetOutputStream();
+    const double* subject = Find(row.benchmark, "subject_ns");
+    const double* floor = Find(row.benchmark, "floor_ns");
+    const double* ratio = Find(row.benchmark, "ratio");
+    if (subject == nullptr || floor == nullptr || ratio == nullptr) {
+        out << "  " << row.label << ": not run\n";
+        return;
+    }
+    const auto worst = m_Worst.find(row.benchmark);
+    const double worstRatio = worst != m_Worst.end() && worst->second.counters.count("ratio") != 0
+        ? worst->second.counters.at("ratio")
+        : *ratio;
+    const double judged = row.runs == EVERY_RUN ? worstRatio : *ratio;
+    out << "  " << row.label << ": " << Format("%.1f", *subject) << " ns vs floor " << Format("%.1f", *floor)
+        << " ns = " << Format("%.2f", *ratio) << "x, worst run " << Format("%.2f", worstRatio) << "x (target "
+        << (row.runs == EVERY_RUN ? "in every run" : "median") << " <= " << Format("%.1f", row.limit) << "x) "
+        << Verdict(judged <= row.limit);
+    if (row.lines > 0) {
+        out << "; " << Format("%.0f", row.lines) << " lines, " << Format("%.1f", *subject / row.lines)
+            << " ns per line vs " << Format("%.1f", *floor / row.lines) << " ns per write(2)";
+    }
+    out << "\n";
+}
+
 void RatioReporter::PrintFigure(const FigureRow& row) const
 {
     std::ostream& out = GetOutputStream();
@@ -123,6 +157,10 @@ void RatioReporter::Finalize()
     out << "\nPlug-in paths against their floors (medians):\n";
     for (const RatioRow& row : m_Ratios) {
         PrintRatio(row);
+    }
+    out << "\nPlug-in paths timed in alternation with their floors (medians of the pairs, then of the runs):\n";
+    for (const PairedRow& row : m_Paired) {
+        PrintPaired(row);
     }
     out << "\nOther figures:\n";
     for (const FigureRow& row : m_Figures) {

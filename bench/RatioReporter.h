@@ -4,7 +4,7 @@
 // ratio, and every other figure against its target.
 //
 // A benchmark run with repetitions counts by its median; one without, by
-// its only run. Rows whose benchmarks were filtered out print "not run".
+// its only run. A paired ratio is also shown for its worst repetition. Rows whose benchmarks were filtered out print "not run".
 #ifndef BENCH_RATIOREPORTER_H
 #define BENCH_RATIOREPORTER_H
 
@@ -21,6 +21,11 @@ public:
     // subject's real time over floor's, at most limit (0: no target). A
     // subject with the counter "lines" is also shown per line.
     void AddRatio(const std::string& label, const std::string& subject, const std::string& floor, double limit);
+    // A benchmark timed by PairedTiming: its median ratio over the
+    // repetitions, at most limit; with EVERY_RUN the worst repetition's too.
+    enum Runs { MEDIAN_RUN, EVERY_RUN };
+    void AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs = MEDIAN_RUN,
+        double lines = 0);
     // A counter of a benchmark, shown as it is, or against a limit that
     // it must stay below (strict) or at most reach.
     enum Bound { NO_BOUND, AT_MOST, BELOW };
@@ -41,6 +46,13 @@ private:
         std::string floor;
         double limit;
     };
+    struct PairedRow {
+        std::string label;
+        std::string benchmark;
+        double limit;
+        Runs runs;
+        double lines;
+    };
     struct FigureRow {
         std::string label;
         std::string benchmark;
@@ -53,10 +65,14 @@ private:
     const Result* Find(const std::string& benchmark) const;
     const double* Find(const std::string& benchmark, const std::string& counter) const;
     void PrintRatio(const RatioRow& row) const;
+    void PrintPaired(const PairedRow& row) const;
     void PrintFigure(const FigureRow& row) const;
 
     std::map<std::string, Result> m_Results;
+    // The "max" aggregate of the benchmarks that have one.
+    std::map<std::string, Result> m_Worst;
     std::vector<RatioRow> m_Ratios;
+    std::vector<PairedRow> m_Paired;
     std::vector<FigureRow> m_Figures;
 };
 

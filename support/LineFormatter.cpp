@@ -55,32 +55,49 @@ inline char* AppendScratch(char* next, const char* end, const Scratch& scratch)
     return next + length;
 }
 
-// Two digits at a time from the last. A value that fits in 32 bits takes
-// the 32-bit division, which a 32-bit processor has and the 64-bit one it
-// does not.
+const char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+unsigned int DecimalDigits(unsigned int value)
+{
+    return 1 + (value >= 10) + (value >= 100) + (value >= 1000) + (value >= 10000) + (value >= 100000)
+        + (value >= 1000000) + (value >= 10000000) + (value >= 100000000) + (value >= 1000000000);
+}
+
+// A value that fits in 32 bits, the numbers of nearly every line: its
+// digits counted first, then written in place two at a time from the
+// last, with the 32-bit division, which a 32-bit processor has.
+char* AppendSmallDecimal(char* next, const char* end, unsigned int value, bool negative)
+{
+    const size_t length = DecimalDigits(value) + (negative ? 1 : 0);
+    if (static_cast<size_t>(end - next) < length) {
+        return NULL;
+    }
+    *next = '-';
+    char* digit = next + length;
+    for (; value >= 100; value /= 100) {
+        digit -= 2;
+        memcpy(digit, DIGIT_PAIRS + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        memcpy(digit - 2, DIGIT_PAIRS + 2 * value, 2);
+    } else {
+        digit[-1] = static_cast<char>('0' + value);
+    }
+    return next + length;
+}
+
+// A larger one in a scratch block from the last digit.
 char* AppendDecimal(char* next, const char* end, unsigned long long value, bool negative)
 {
-    static const char PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                "8081828384858687888990919293949596979899";
+    if (value <= UINT_MAX) {
+        return AppendSmallDecimal(next, end, static_cast<unsigned int>(value), negative);
+    }
     Scratch scratch;
     char* first = scratch.m_First;
-    for (; value > UINT_MAX; value /= 100) {
-        const char* pair = PAIRS + 2 * (value % 100);
-        *--first = pair[1];
-        *--first = pair[0];
-    }
-    unsigned int low = static_cast<unsigned int>(value);
-    for (; low >= 100; low /= 100) {
-        const char* pair = PAIRS + 2 * (low % 100);
-        *--first = pair[1];
-        *--first = pair[0];
-    }
-    if (low >= 10) {
-        *--first = PAIRS[2 * low + 1];
-        *--first = PAIRS[2 * low];
-    } else {
-        *--first = static_cast<char>('0' + low);
+    for (; value != 0; value /= 10) {
+        *--first = static_cast<char>('0' + value % 10);
     }
     if (negative) {
         *--first = '-';
@@ -94,6 +111,12 @@ char* AppendSigned(char* next, const char* end, long long value)
     const unsigned long long magnitude
         = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     return AppendDecimal(next, end, magnitude, value < 0);
+}
+
+char* AppendInt(char* next, const char* end, int value)
+{
+    const unsigned int magnitude = value < 0 ? 0U - static_cast<unsigned int>(value) : static_cast<unsigned int>(value);
+    return AppendSmallDecimal(next, end, magnitude, value < 0);
 }
 
 // The C libraries agree on "%p" of an address: "0x" and its hex digits.
@@ -204,7 +227,7 @@ char* AppendConversion(char* next, const char* end, const char** conversion, va_
     const char* type = *conversion;
     if (*type == 'd') {
         *conversion = type + 1;
-        return AppendSigned(next, end, va_arg(*arguments, int));
+        return AppendInt(next, end, va_arg(*arguments, int));
     }
     int longs = 0;
     for (; *type == 'l' && longs < 2; ++type) {
