@@ -4,12 +4,37 @@
 #ifndef STB_VORNFSMSTATECHECKER_H
 #define STB_VORNFSMSTATECHECKER_H
 
+#include "vornstbapi.h"
 #include "stb/VornResultCodes.h"
 #include "stb/VornStateMasks.h"
 
 class VornFsmStateChecker {
 public:
-    explicit VornFsmStateChecker(VornStateMasks allowed);
+    // Inline, as the state read it makes: every adapter operation makes
+    // one, and out of line the two calls cost a tenth of the operation.
+    explicit VornFsmStateChecker(VornStateMasks allowed)
+        : m_Rc(STB_OK)
+        , m_StateRead(false)
+        , m_StateMask(STATE_MASK_UNKNOWN)
+    {
+        if (allowed == STATE_MASK_ANY) {
+            return;
+        }
+        if (allowed == STATE_MASK_NONE) {
+            m_Rc = STB_INVALID_STATE;
+            return;
+        }
+        vornstbapi_playbackState state;
+        const int result = vornstbapi_getPlaybackState(&state);
+        if (result != 0) {
+            m_Rc = MapLibraryResult(result);
+            return;
+        }
+        m_StateMask = StateToMask(state);
+        m_StateRead = true;
+        const bool allowedNow = m_StateMask != STATE_MASK_UNKNOWN && (m_StateMask & allowed) != 0;
+        m_Rc = allowedNow ? STB_OK : STB_INVALID_STATE;
+    }
 
     bool IsCheckFail() const { return m_Rc != STB_OK; }
     int GetRc() const { return m_Rc; }

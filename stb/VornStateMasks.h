@@ -2,6 +2,8 @@
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
+#include "vornstbapi.h"
+
 enum VornStateMasks {
     STATE_MASK_NONE = 0,
     STATE_MASK_STOPPED = 0x2,
@@ -20,6 +22,13 @@ enum VornStateMasks {
 };
 
 // The bit of one player state, STATE_MASK_UNKNOWN for values outside 1 to 8.
-int StateToMask(int state);
+// Inline: every checked adapter operation reads the state through it.
+inline int StateToMask(int state)
+{
+    if (state < VORNSTBAPI_STATE_STOPPED || state > VORNSTBAPI_STATE_DEINITIALIZING) {
+        return STATE_MASK_UNKNOWN;
+    }
+    return 1 << state;
+}
 
 #endif

@@ -23,18 +23,8 @@ const VornStateMasks NOT_STARTED = static_cast<VornStateMasks>(STATE_MASK_STOPPE
 const int TRANSITION_TIMEOUT_MS = 3000;
 const useconds_t EVENT_POLL_INTERVAL_US = 50000;
 
-const int FIRST_STATE = VORNSTBAPI_STATE_STOPPED;
-const int LAST_STATE = VORNSTBAPI_STATE_DEINITIALIZING;
 
 } // namespace
-
-int StateToMask(int state)
-{
-    if (state < FIRST_STATE || state > LAST_STATE) {
-        return STATE_MASK_UNKNOWN;
-    }
-    return 1 << state;
-}
 
 int MapLibraryResult(int value)
 {
