@@ -26,6 +26,7 @@ const int QUEUE_CAPACITY = 100;
 const int THROUGHPUT_ROUNDS = 50;
 const long long DELIVERY_TIMEOUT_MS = 5000;
 const useconds_t HOLD_POLL_US = 100;
+const double EVENT_TARGET = 1.3;
 
 bool ReportPlaybackEnd()
 {
@@ -98,11 +99,33 @@ bool FillQueue(benchmark::State& state)
     return true;
 }
 
-// The nanoseconds per event of one drained queue; -1 on failure.
-long long DrainOneQueue(benchmark::State& state)
+// The floor of one event timed on the dispatch thread while it is held:
+// one delivery's lines, each one write(2) under one lock, as many times as
+// the queue holds.
+struct HeldFloor {
+    LineFloor* m_Floor;
+    double m_NsPerEvent;
+};
+
+void TimeFloorOnHeldThread(void* context)
+{
+    HeldFloor* held = static_cast<HeldFloor*>(context);
+    const long long start = EventProbe::NowNs();
+    for (int event = 0; event < QUEUE_CAPACITY; ++event) {
+        held->m_Floor->WriteAll();
+    }
+    held->m_NsPerEvent = static_cast<double>(EventProbe::NowNs() - start) / QUEUE_CAPACITY;
+}
+
+// The nanoseconds per event of one drained queue; -1 on failure. With a
+// floor, that is timed on the held dispatch thread just before the drain.
+long long DrainOneQueue(benchmark::State& state, HeldFloor* floor)
 {
     if (!FillQueue(state)) {
         return -1;
+    }
+    if (floor != nullptr) {
+        EventProbe::RunOnHeldThread(TimeFloorOnHeldThread, floor);
     }
     const long long first = EventProbe::Deliveries() + 1;
     const long long last = first + QUEUE_CAPACITY - 1;
@@ -123,33 +146,43 @@ std::vector<std::string> LinesOfOneDelivery(benchmark::State& state)
     return capture.Lines();
 }
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each round's drain is preceded by its floor on the same thread, so that
+// both meet the same load of the machine.
 void Throughput(benchmark::State& state)
 {
-    const size_t lines = LinesOfOneDelivery(state).size();
-    std::vector<long long> perEvent;
+    LineFloor floor(LinesOfOneDelivery(state), LineFloor::LOCK_PER_LINE);
+    HeldFloor held = { &floor, 0.0 };
+    std::vector<double> perEvent;
+    std::vector<double> floorPerEvent;
+    std::vector<double> ratios;
     long long allocations = 0;
     for (auto _ : state) {
         for (int round = 0; round < THROUGHPUT_ROUNDS; ++round) {
             const long long allocationsBefore = AllocationCounter::Total();
-            const long long ns = DrainOneQueue(state);
+            const long long ns = DrainOneQueue(state, &held);
             if (ns < 0) {
                 return;
             }
             allocations += AllocationCounter::Total() - allocationsBefore;
-            perEvent.push_back(ns);
+            perEvent.push_back(static_cast<double>(ns));
+            floorPerEvent.push_back(held.m_NsPerEvent);
+            ratios.push_back(perEvent.back() / floorPerEvent.back());
         }
-        std::sort(perEvent.begin(), perEvent.end());
-        state.SetIterationTime(static_cast<double>(Percentile(perEvent, 50)) / 1e9);
+        state.SetIterationTime(Median(perEvent) / 1e9);
     }
     const double delivered = static_cast<double>(THROUGHPUT_ROUNDS) * (QUEUE_CAPACITY + 1);
-    state.counters["events_per_s"] = 1e9 / static_cast<double>(Percentile(perEvent, 50));
+    state.counters["events_per_s"] = 1e9 / Median(perEvent);
     state.counters["allocs_per_event"] = static_cast<double>(allocations) / delivered;
-    state.counters["lines"] = static_cast<double>(lines);
-}
-
-void WriteEventLines(benchmark::State& state)
-{
-    LineFloor::Run(state, LinesOfOneDelivery(state));
+    state.counters["lines"] = static_cast<double>(floor.Lines());
+    state.counters["subject_ns"] = Median(perEvent);
+    state.counters["floor_ns"] = Median(floorPerEvent);
+    state.counters["ratio"] = Median(ratios);
 }
 
 } // namespace
@@ -160,7 +193,6 @@ void EventBenchmarks::Register(RatioReporter& reporter)
     BenchSettings::Long(benchmark::RegisterBenchmark("EventThroughputFullQueue", Throughput))
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorWriteEventLines", WriteEventLines));
 
     reporter.AddFigure("event latency, median", "EventLatencyIdle", "median_ms", "ms");
     reporter.AddFigure("event latency, 99th percentile", "EventLatencyIdle", "p99_ms", "ms", RatioReporter::AT_MOST,
@@ -168,6 +200,6 @@ void EventBenchmarks::Register(RatioReporter& reporter)
     reporter.AddFigure("event latency, maximum", "EventLatencyIdle", "max_ms", "ms");
     reporter.AddFigure("event throughput, full queue", "EventThroughputFullQueue", "events_per_s", "events/s");
     reporter.AddFigure("allocations per delivered event", "EventThroughputFullQueue", "allocs_per_event", "");
-    reporter.AddRatio("event delivery, full queue, with its lines", "EventThroughputFullQueue",
-        "FloorWriteEventLines", 0.0);
+    reporter.AddPairedRatio("event delivery, full queue, with its lines (floor: a lock and a write(2) per line)",
+        "EventThroughputFullQueue", EVENT_TARGET);
 }

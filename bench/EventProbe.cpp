@@ -17,6 +17,17 @@ std::atomic<pthread_t> g_lastThread(0);
 std::atomic<pid_t> g_lastThreadId(0);
 std::atomic<bool> g_hold(false);
 std::atomic<bool> g_holding(false);
+std::atomic<void (*)(void*)> g_work(nullptr);
+std::atomic<void*> g_workContext(nullptr);
+
+void RunHandedWork()
+{
+    void (*work)(void*) = g_work;
+    if (work != nullptr) {
+        work(g_workContext);
+        g_work = nullptr;
+    }
+}
 
 } // namespace
 
@@ -33,6 +44,7 @@ int EventProbe::Notify(OVB_t*, OVB_Event)
     g_deliveries = delivery;
     while (g_hold) {
         g_holding = true;
+        RunHandedWork();
         usleep(POLL_US);
     }
     g_holding = false;
@@ -74,6 +86,15 @@ void EventProbe::Hold(bool hold)
 bool EventProbe::IsHolding()
 {
     return g_holding;
+}
+
+void EventProbe::RunOnHeldThread(void (*work)(void*), void* context)
+{
+    g_workContext = context;
+    g_work = work;
+    while (g_work != nullptr) {
+        usleep(POLL_US);
+    }
 }
 
 bool EventProbe::WaitForDeliveries(long long count, long long timeoutMs)

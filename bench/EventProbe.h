@@ -6,7 +6,8 @@
 // Notify does nothing that could slow the dispatch thread down, beyond one
 // clock read and a few atomic stores; the benchmark's thread polls for
 // deliveries. While held, a delivery waits inside Notify until released,
-// which keeps the dispatch thread busy so that the queue behind it fills.
+// which keeps the dispatch thread busy so that the queue behind it fills,
+// and may run work handed to it meanwhile.
 //
 // Deliveries are numbered from 1; the times of the last 1024 are kept.
 // They are made by one thread at a time, as the plug-in does.
@@ -31,6 +32,10 @@ public:
 
     static void Hold(bool hold);
     static bool IsHolding();
+    // Runs work on the thread held in Notify (only while IsHolding()) and
+    // returns once it has run there, so that a floor can be timed on the
+    // very thread whose deliveries it is the floor of.
+    static void RunOnHeldThread(void (*work)(void*), void* context);
 
     // False when fewer than count deliveries had come by the time-out.
     static bool WaitForDeliveries(long long count, long long timeoutMs);

@@ -89,6 +89,7 @@ void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle)
     PairedTiming::Run(
         state, COMMAND_CALLS_PER_BLOCK, [=] { benchmark::DoNotOptimize(setVolume(handle, VOLUME)); },
         [&floor] { floor.WriteAll(); });
+    state.counters["lines"] = static_cast<double>(floor.Lines());
 }
 
 } // namespace
@@ -97,10 +98,8 @@ void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
 {
     const SetVolume setVolume = element.Table().set_volume;
     OVB_t* handle = element.Handle();
-    const double lines = static_cast<double>(LinesOfOneCall(setVolume, handle).size());
     BenchSettings::Paired(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle));
-    reporter.AddPairedRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", LINE_TARGET,
-        RatioReporter::MEDIAN_RUN, lines);
+    reporter.AddPairedRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", LINE_TARGET);
     for (const LineKind& kind : LINE_KINDS) {
         const std::string name = std::string("Line") + kind.name;
         BenchSettings::Paired(benchmark::RegisterBenchmark(name.c_str(), RunLine, kind.write));

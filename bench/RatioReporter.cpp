@@ -37,10 +37,9 @@ void RatioReporter::AddRatio(const std::string& label, const std::string& subjec
     m_Ratios.push_back({ label, subject, floor, limit });
 }
 
-void RatioReporter::AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs,
-    double lines)
+void RatioReporter::AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs)
 {
-    m_Paired.push_back({ label, benchmark, limit, runs, lines });
+    m_Paired.push_back({ label, benchmark, limit, runs });
 }
 
 void RatioReporter::AddFigure(const std::string& label, const std::string& benchmark, const std::string& counter,
@@ -126,9 +125,10 @@ void RatioReporter::PrintPaired(const PairedRow& row) const
         << " ns = " << Format("%.2f", *ratio) << "x, worst run " << Format("%.2f", worstRatio) << "x (target "
         << (row.runs == EVERY_RUN ? "in every run" : "median") << " <= " << Format("%.1f", row.limit) << "x) "
         << Verdict(judged <= row.limit);
-    if (row.lines > 0) {
-        out << "; " << Format("%.0f", row.lines) << " lines, " << Format("%.1f", *subject / row.lines)
-            << " ns per line vs " << Format("%.1f", *floor / row.lines) << " ns per write(2)";
+    const double* lines = Find(row.benchmark, LINES_COUNTER);
+    if (lines != nullptr && *lines > 0) {
+        out << "; " << Format("%.0f", *lines) << " lines, " << Format("%.1f", *subject / *lines)
+            << " ns per line vs " << Format("%.1f", *floor / *lines) << " ns per write(2)";
     }
     out << "\n";
 }

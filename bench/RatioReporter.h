@@ -21,11 +21,11 @@ public:
     // subject's real time over floor's, at most limit (0: no target). A
     // subject with the counter "lines" is also shown per line.
     void AddRatio(const std::string& label, const std::string& subject, const std::string& floor, double limit);
-    // A benchmark timed by PairedTiming: its median ratio over the
-    // repetitions, at most limit; with EVERY_RUN the worst repetition's too.
+    // A benchmark with the counters of PairedTiming: its median ratio over
+    // the repetitions, at most limit; with EVERY_RUN the worst
+    // repetition's too. With the counter "lines" also shown per line.
     enum Runs { MEDIAN_RUN, EVERY_RUN };
-    void AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs = MEDIAN_RUN,
-        double lines = 0);
+    void AddPairedRatio(const std::string& label, const std::string& benchmark, double limit, Runs runs = MEDIAN_RUN);
     // A counter of a benchmark, shown as it is, or against a limit that
     // it must stay below (strict) or at most reach.
     enum Bound { NO_BOUND, AT_MOST, BELOW };
@@ -51,7 +51,6 @@ private:
         std::string benchmark;
         double limit;
         Runs runs;
-        double lines;
     };
     struct FigureRow {
         std::string label;
