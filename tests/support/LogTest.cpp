@@ -172,3 +172,21 @@ TEST(LogNumberTest, MatchesTheLibraryOnManyValues)
     }
     EXPECT_EQ(expected, capture.Text());
 }
+
+// A host that made standard error buffered keeps its order: a line written
+// while the stream still holds output of the host's comes after it, and
+// one written on an empty buffer comes before what the host writes next.
+TEST(LogStreamTest, KeepsTheOrderOfABufferedStream)
+{
+    static char buffer[256];
+    StderrCapture capture;
+    setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+    fputs("pending ", stderr);
+    Log::Info("void f()", ": %d", 1);
+    fflush(stderr);
+    Log::Info("void f()", ": %d", 2);
+    fputs("after\n", stderr);
+    fflush(stderr);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+    EXPECT_EQ("pending [INFO] void f(): 1\n[INFO] void f(): 2\nafter\n", capture.Text());
+}
