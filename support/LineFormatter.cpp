@@ -163,14 +163,22 @@ bool HoldsControl(uint64_t word)
 }
 
 // How many bytes text starts with that print as they are: a URL or a
-// banner is looked at eight bytes at a time.
+// banner is looked at eight bytes at a time, its last few bytes as the
+// eight that end it.
 size_t PlainLength(const char* text, size_t length)
 {
+    uint64_t word;
     size_t plain = 0;
-    for (uint64_t word; plain + sizeof(word) <= length; plain += sizeof(word)) {
+    for (; plain + sizeof(word) <= length; plain += sizeof(word)) {
         memcpy(&word, text + plain, sizeof(word));
         if (HoldsControl(word)) {
             break;
+        }
+    }
+    if (plain + sizeof(word) > length && length >= sizeof(word)) {
+        memcpy(&word, text + length - sizeof(word), sizeof(word));
+        if (!HoldsControl(word)) {
+            return length;
         }
     }
     while (plain < length && !LineFormatter::IsControl(text[plain])) {
