@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "support/LogSettings.h"
+
 namespace {
 
 // Most lines fit; a longer one is written in pieces under the same lock.
@@ -110,52 +112,58 @@ void WriteLine(const char* level, const char* signature, const char* format, va_
     const int length = FormatLine(line, level, signature, format, formatted);
     va_end(formatted);
 
-    flockfile(stderr);
+    FILE* stream = LogSettings::Stream();
+    flockfile(stream);
     if (length >= 0) {
-        fwrite(line, 1, static_cast<size_t>(length), stderr);
+        fwrite(line, 1, static_cast<size_t>(length), stream);
     } else {
         if (signature != NULL) {
-            fprintf(stderr, "%s %s", level, signature);
+            fprintf(stream, "%s %s", level, signature);
         }
-        vfprintf(stderr, format, arguments);
+        vfprintf(stream, format, arguments);
         if (signature != NULL) {
-            fputc('\n', stderr);
+            fputc('\n', stream);
         }
     }
-    funlockfile(stderr);
+    funlockfile(stream);
 }
 
 } // namespace
 
-#define LOG_FORWARD(level, signature, format)       \
-    va_list arguments;                              \
-    va_start(arguments, format);                    \
-    WriteLine(level, signature, format, arguments); \
+// A line below the settings' level returns before its arguments are
+// touched, so that it costs no formatting.
+#define LOG_FORWARD(setting, level, signature, format)  \
+    if (!LogSettings::Writes(LogSettings::setting)) {   \
+        return;                                         \
+    }                                                   \
+    va_list arguments;                                  \
+    va_start(arguments, format);                        \
+    WriteLine(level, signature, format, arguments);     \
     va_end(arguments)
 
 void Log::Error(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[ERROR]", signature, format);
+    LOG_FORWARD(LEVEL_ERROR, "[ERROR]", signature, format);
 }
 
 void Log::Info(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[INFO]", signature, format);
+    LOG_FORWARD(LEVEL_INFO, "[INFO]", signature, format);
 }
 
 void Log::Debug(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[DEBUG]", signature, format);
+    LOG_FORWARD(LEVEL_DEBUG, "[DEBUG]", signature, format);
 }
 
 void Log::Verbose(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[VERBOSE]", signature, format);
+    LOG_FORWARD(LEVEL_VERBOSE, "[VERBOSE]", signature, format);
 }
 
 void Log::Bare(const char* format, ...)
 {
-    LOG_FORWARD(NULL, NULL, format);
+    LOG_FORWARD(LEVEL_DEBUG, NULL, NULL, format);
 }
 
 const char* Log::Printable(const char* text)
