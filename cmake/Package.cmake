@@ -1,6 +1,6 @@
 # CPack: a Debian package of what cmake/Install.cmake installs, named and
-# versioned from project(); build it with `cpack --preset deb` after the
-# release build (configured with the prefix /usr).
+# versioned from project(); after the release preset's build (prefix /usr):
+#   cpack --config build-release/CPackConfig.cmake -B build-release/packages
 set(CPACK_PACKAGE_NAME videobackend)
 set(CPACK_PACKAGE_VENDOR "The libvideobackend authors")
 set(CPACK_PACKAGE_CONTACT "The libvideobackend authors <videobackend@localhost>")

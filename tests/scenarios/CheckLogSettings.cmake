@@ -1,8 +1,10 @@
 # Runs vbhost with the plug-in's log level and log file in its environment
 # and checks the file: every line matches LINES, some line matches each regex
 # of REQUIRED, and no diagnostic line reached standard error.
-#   -DVBHOST=path -DEMULATOR=... -DARGS=a;b;c -DLEVEL=name -DLOG=file -DLINES=regex [-DREQUIRED=regex;regex]
+#   -DVBHOST=path -DEMULATOR=... "-DARGS=a b c" -DLEVEL=name -DLOG=file -DLINES=regex
+#   ["-DREQUIRED=regex regex"]
 separate_arguments(ARGS)
+separate_arguments(REQUIRED)
 file(REMOVE ${LOG})
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env VIDEOBACKEND_LOG_LEVEL=${LEVEL} VIDEOBACKEND_LOG_FILE=${LOG}
@@ -24,7 +26,14 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 foreach(required IN LISTS REQUIRED)
-    if(NOT lines MATCHES "${required}")
+    set(found FALSE)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "${required}")
+            set(found TRUE)
+            break()
+        endif()
+    endforeach()
+    if(NOT found)
         message(FATAL_ERROR "no line matches '${required}' in ${LOG}")
     endif()
 endforeach()
