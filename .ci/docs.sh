@@ -14,7 +14,8 @@
 # The fuzzing runs of hours run for 5 seconds (-max_total_time replaced),
 # with a scratch folder as HOME. Not run: what is shown for the box itself
 # (vbhost on the box's player library), and the lines about a crash file,
-# which need one. The README's test command is CI's second stage.
+# which need one. The README's test command is CI's second stage; of the
+# commands named inline in the text, those of the code blocks are run.
 # VB_JOBS is not used: the commands say -j2 where they say anything.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -143,4 +144,8 @@ build-fuzz/fuzz/fuzz_command_sequence -merge=1 fuzz/corpus/command_sequence ~/fu
 COMMAND
 comm -13 <(echo "$corpus_before") <(ls fuzz/corpus/command_sequence) | sed 's|^|fuzz/corpus/command_sequence/|' |
     xargs -r rm -f
+# The README's table of presets names `ctest --preset debug`: the debug
+# preset builds what the README's test command builds, in a folder of its
+# own, so here it is only configured, to keep it from rotting.
+cmake --preset debug >"$WORK/debug-preset.log" 2>&1 || { cat "$WORK/debug-preset.log"; fail "the debug preset does not configure"; }
 say "$count documented commands passed"
