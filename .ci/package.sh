@@ -44,7 +44,7 @@ deb=$(ls "$WORK"/videobackend_"$version"_*.deb)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 plugindir=/usr/lib/$multiarch/videobackend
 contents=$(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }')
-for file in "$plugindir/libvideobackend.so" "$plugindir/libvornsim.so" /usr/bin/vbhost \
+for file in "$plugindir/libvideobackend.so" "$plugindir/libvornsim.so" /usr/bin/vbhost /usr/bin/vornconform \
     /usr/include/videobackend/ovb_backend.h /usr/include/videobackend/vornstbapi.h \
     /usr/include/videobackend/vornsim.h "/usr/lib/$multiarch/pkgconfig/videobackend.pc" \
     "/usr/lib/$multiarch/cmake/videobackend/videobackendConfig.cmake" \

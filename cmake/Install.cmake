@@ -13,12 +13,12 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS videobackend LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
-install(FILES platform/ovb_backend.h platform/vornstbapi.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
+install(FILES platform/ovb_backend.h platform/vornstbapi.h platform/vornstbapi_functions.def DESTINATION ${VB_INSTALL_INCLUDEDIR})
 install(TARGETS vb_platform EXPORT videobackendTargets)
 
 if(TARGET vornsim)
     install(TARGETS vornsim LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
-    install(FILES tools/sim/vornsim.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
+    install(FILES platform/vornsim.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
 endif()
 if(TARGET vorngst)
     install(TARGETS vorngst LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
