@@ -14,6 +14,7 @@
 #include "playback/PlaybackControllerProxy.h"
 #include "stb/VornStbApi.h"
 #include "support/Log.h"
+#include "support/LogSettings.h"
 
 #define VIDEOBACKEND_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -297,6 +298,7 @@ void FillBackendFuncs(VideoBackendFuncs& funcs)
 VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackendFuncs* backendFuncs)
 {
     static const char* const SIGNATURE = "int VideoInitialize(BrowserVideoFuncs*, VideoBackendFuncs*)";
+    LogSettings::ReadEnvironment();
     Log::Debug(SIGNATURE, ": ");
     if (RefusedInsideNotification(SIGNATURE)) {
         return -1;

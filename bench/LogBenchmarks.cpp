@@ -12,6 +12,7 @@
 #include "RatioReporter.h"
 #include "StderrCapture.h"
 #include "support/Log.h"
+#include "support/LogSettings.h"
 
 namespace {
 
@@ -62,6 +63,10 @@ const LineKind LINE_KINDS[] = {
 
 const int LINE_CALLS_PER_BLOCK = 200;
 const int COMMAND_CALLS_PER_BLOCK = 50;
+const int FILTERED_CALLS_PER_BLOCK = 20000;
+const double FILTERED_TARGET = 1.1;
+const char* const SIGNATURE = "int g_set_volume(OVB_t*, double)";
+const char* const MESSAGE = ": %f";
 
 std::vector<std::string> LinesOf(void (*write)())
 {
@@ -92,6 +97,35 @@ void RunSetVolume(benchmark::State& state, SetVolume setVolume, OVB_t* handle)
     state.counters["lines"] = static_cast<double>(floor.Lines());
 }
 
+// The same command with VIDEOBACKEND_LOG_LEVEL=error: its lines dropped.
+void RunSetVolumeFiltered(benchmark::State& state, SetVolume setVolume, OVB_t* handle)
+{
+    LogSettings::Apply("error", nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(setVolume(handle, VOLUME));
+    }
+    LogSettings::Apply(nullptr, nullptr);
+}
+
+// The floor of a line below the level: a call that does nothing, with the
+// same arguments, out of line like the plug-in's.
+__attribute__((noinline)) void EmptyCall(const char* signature, const char* format, double value)
+{
+    benchmark::DoNotOptimize(signature);
+    benchmark::DoNotOptimize(format);
+    benchmark::DoNotOptimize(value);
+}
+
+// One [VERBOSE] line with a number below the level, beside the empty call.
+void RunFilteredLine(benchmark::State& state)
+{
+    LogSettings::Apply("error", nullptr);
+    PairedTiming::Run(
+        state, FILTERED_CALLS_PER_BLOCK, [] { Log::Verbose(SIGNATURE, MESSAGE, VOLUME); },
+        [] { EmptyCall(SIGNATURE, MESSAGE, VOLUME); });
+    LogSettings::Apply(nullptr, nullptr);
+}
+
 } // namespace
 
 void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
@@ -100,6 +134,11 @@ void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     OVB_t* handle = element.Handle();
     BenchSettings::Paired(benchmark::RegisterBenchmark("SetVolumeLines", RunSetVolume, setVolume, handle));
     reporter.AddPairedRatio("g_set_volume, its diagnostic lines to /dev/null", "SetVolumeLines", LINE_TARGET);
+    BenchSettings::Short(benchmark::RegisterBenchmark("SetVolumeFiltered", RunSetVolumeFiltered, setVolume, handle));
+    reporter.AddRatio("g_set_volume, its lines below the log level", "SetVolumeFiltered", "SetVolumeLines", 0.5);
+    BenchSettings::Paired(benchmark::RegisterBenchmark("FilteredLine", RunFilteredLine));
+    reporter.AddPairedRatio("a [VERBOSE] line below the log level, against an empty call", "FilteredLine",
+        FILTERED_TARGET);
     for (const LineKind& kind : LINE_KINDS) {
         const std::string name = std::string("Line") + kind.name;
         BenchSettings::Paired(benchmark::RegisterBenchmark(name.c_str(), RunLine, kind.write));

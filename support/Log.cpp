@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "support/LineFormatter.h"
+#include "support/LogSettings.h"
 
 namespace {
 
@@ -47,11 +48,12 @@ void WriteToStream(FILE* stream, const char* text, size_t length)
 struct LinePieces {
     char* m_Buffer;
     size_t m_Length;
+    FILE* m_Stream;
 };
 
 void FlushPieces(LinePieces& pieces)
 {
-    WriteToStream(stderr, pieces.m_Buffer, pieces.m_Length);
+    WriteToStream(pieces.m_Stream, pieces.m_Buffer, pieces.m_Length);
     pieces.m_Length = 0;
 }
 
@@ -202,7 +204,7 @@ void AppendFormatted(LinePieces& pieces, const Conversion& conversion, Value val
         return;
     }
     FlushPieces(pieces);
-    fprintf(stderr, spelled, value);
+    fprintf(pieces.m_Stream, spelled, value);
 }
 
 void AppendInteger(LinePieces& pieces, const Conversion& conversion, va_list* arguments)
@@ -321,7 +323,7 @@ bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
 
 bool ArgumentsHoldControl(const char* format, va_list arguments)
 {
-    LinePieces nowhere = { NULL, 0 };
+    LinePieces nowhere = { NULL, 0, NULL };
     return WalkMessage(nowhere, format, arguments);
 }
 
@@ -370,10 +372,10 @@ int FormatLine(char* line, const char* level, const char* signature, const char*
 }
 
 // Called with the stream locked.
-void WriteInPieces(const char* level, const char* signature, const char* format, va_list arguments)
+void WriteInPieces(FILE* stream, const char* level, const char* signature, const char* format, va_list arguments)
 {
     char buffer[LINE_CAPACITY];
-    LinePieces pieces = { buffer, 0 };
+    LinePieces pieces = { buffer, 0, stream };
     if (signature != NULL) {
         AppendText(pieces, level, strlen(level));
         AppendText(pieces, " ", 1);
@@ -394,46 +396,52 @@ void WriteLine(const char* level, const char* signature, const char* format, va_
     const int length = FormatLine(line, level, signature, format, formatted);
     va_end(formatted);
 
-    flockfile(stderr);
+    FILE* stream = LogSettings::Stream();
+    flockfile(stream);
     if (length >= 0) {
-        WriteToStream(stderr, line, static_cast<size_t>(length));
+        WriteToStream(stream, line, static_cast<size_t>(length));
     } else {
-        WriteInPieces(level, signature, format, arguments);
+        WriteInPieces(stream, level, signature, format, arguments);
     }
-    funlockfile(stderr);
+    funlockfile(stream);
 }
 
 } // namespace
 
-#define LOG_FORWARD(level, signature, format)       \
-    va_list arguments;                              \
-    va_start(arguments, format);                    \
-    WriteLine(level, signature, format, arguments); \
+// A line below the settings' level returns before its arguments are
+// touched, so that it costs no formatting.
+#define LOG_FORWARD(setting, level, signature, format)  \
+    if (!LogSettings::Writes(LogSettings::setting)) {   \
+        return;                                         \
+    }                                                   \
+    va_list arguments;                                  \
+    va_start(arguments, format);                        \
+    WriteLine(level, signature, format, arguments);     \
     va_end(arguments)
 
 void Log::Error(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[ERROR]", signature, format);
+    LOG_FORWARD(LEVEL_ERROR, "[ERROR]", signature, format);
 }
 
 void Log::Info(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[INFO]", signature, format);
+    LOG_FORWARD(LEVEL_INFO, "[INFO]", signature, format);
 }
 
 void Log::Debug(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[DEBUG]", signature, format);
+    LOG_FORWARD(LEVEL_DEBUG, "[DEBUG]", signature, format);
 }
 
 void Log::Verbose(const char* signature, const char* format, ...)
 {
-    LOG_FORWARD("[VERBOSE]", signature, format);
+    LOG_FORWARD(LEVEL_VERBOSE, "[VERBOSE]", signature, format);
 }
 
 void Log::Bare(const char* format, ...)
 {
-    LOG_FORWARD(NULL, NULL, format);
+    LOG_FORWARD(LEVEL_DEBUG, NULL, NULL, format);
 }
 
 const char* Log::Printable(const char* text)
