@@ -180,6 +180,7 @@ void Throughput(benchmark::State& state)
     state.counters["events_per_s"] = 1e9 / Median(perEvent);
     state.counters["allocs_per_event"] = static_cast<double>(allocations) / delivered;
     state.counters["lines"] = static_cast<double>(floor.Lines());
+    state.counters["line_bytes"] = static_cast<double>(floor.Bytes());
     state.counters["subject_ns"] = Median(perEvent);
     state.counters["floor_ns"] = Median(floorPerEvent);
     state.counters["ratio"] = Median(ratios);
@@ -199,7 +200,9 @@ void EventBenchmarks::Register(RatioReporter& reporter)
         55.0);
     reporter.AddFigure("event latency, maximum", "EventLatencyIdle", "max_ms", "ms");
     reporter.AddFigure("event throughput, full queue", "EventThroughputFullQueue", "events_per_s", "events/s");
-    reporter.AddFigure("allocations per delivered event", "EventThroughputFullQueue", "allocs_per_event", "");
+    reporter.AddFigure("allocations per delivered event", "EventThroughputFullQueue", "allocs_per_event", "",
+        RatioReporter::AT_MOST, 0);
+    reporter.AddFigure("diagnostic output per delivered event", "EventThroughputFullQueue", "line_bytes", "bytes");
     reporter.AddPairedRatio("event delivery, full queue, with its lines (floor: a lock and a write(2) per line)",
         "EventThroughputFullQueue", EVENT_TARGET);
 }

@@ -35,6 +35,15 @@ size_t LineFloor::Lines() const
     return m_Lines.size();
 }
 
+size_t LineFloor::Bytes() const
+{
+    size_t bytes = 0;
+    for (const std::string& line : m_Lines) {
+        bytes += line.size();
+    }
+    return bytes;
+}
+
 void LineFloor::Run(benchmark::State& state, const std::vector<std::string>& lines)
 {
     if (lines.empty()) {

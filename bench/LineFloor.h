@@ -23,6 +23,7 @@ public:
     // Every line once.
     void WriteAll();
     size_t Lines() const;
+    size_t Bytes() const;
 
     // WriteAll per iteration, without locks.
     static void Run(benchmark::State& state, const std::vector<std::string>& lines);
