@@ -20,6 +20,9 @@ const int VOLUME = 50;
 const double TARGET_RATIO = 1.5;
 const double ADAPTER_TARGET = 1.4;
 const int ADAPTER_CALLS_PER_BLOCK = 2000;
+// A multiple of 3, so that every block holds as many calls that reach the
+// player as the steady state.
+const int QUERY_CALLS_PER_BLOCK = 3000;
 
 // The floor of both queries, reached like them through a pointer.
 __attribute__((noinline)) int ReadClockOnly(OVB_t*, double* seconds)
@@ -46,6 +49,23 @@ void RunQuery(benchmark::State& state, Query query, OVB_t* handle)
         benchmark::DoNotOptimize(seconds);
     }
     CountAllocations(state, before);
+}
+
+void QueryBesideFloor(benchmark::State& state, Query query, Query floor, OVB_t* handle)
+{
+    benchmark::DoNotOptimize(query);
+    benchmark::DoNotOptimize(floor);
+    double seconds = 0.0;
+    PairedTiming::Run(
+        state, QUERY_CALLS_PER_BLOCK,
+        [&] {
+            benchmark::DoNotOptimize(query(handle, &seconds));
+            benchmark::DoNotOptimize(seconds);
+        },
+        [&] {
+            benchmark::DoNotOptimize(floor(handle, &seconds));
+            benchmark::DoNotOptimize(seconds);
+        });
 }
 
 void AdapterSetVolume(benchmark::State& state)
@@ -106,12 +126,13 @@ void QueryBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     const Query floor = ReadClockOnly;
     BenchSettings::Short(benchmark::RegisterBenchmark("GetPosition", RunQuery, position, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("GetDurationCached", RunQuery, duration, handle));
-    BenchSettings::Short(benchmark::RegisterBenchmark("FloorClockThroughPointer", RunQuery, floor, handle));
     BenchSettings::Short(benchmark::RegisterBenchmark("AdapterSetVolume", AdapterSetVolume));
     BenchSettings::Paired(benchmark::RegisterBenchmark("AdapterSetVolumeBesideFloor", AdapterSetVolumeBesideFloor));
 
-    reporter.AddRatio("g_get_position, 2 of 3 from the cache", "GetPosition", "FloorClockThroughPointer", TARGET_RATIO);
-    reporter.AddRatio("g_get_duration, duration cached", "GetDurationCached", "FloorClockThroughPointer", TARGET_RATIO);
+    BenchSettings::Paired(benchmark::RegisterBenchmark("GetPositionBesideFloor", QueryBesideFloor, position, floor, handle));
+    BenchSettings::Paired(benchmark::RegisterBenchmark("GetDurationBesideFloor", QueryBesideFloor, duration, floor, handle));
+    reporter.AddPairedRatio("g_get_position, 2 of 3 from the cache", "GetPositionBesideFloor", TARGET_RATIO);
+    reporter.AddPairedRatio("g_get_duration, duration cached", "GetDurationBesideFloor", TARGET_RATIO);
     reporter.AddPairedRatio("VornStbApi::SetVolume while playing", "AdapterSetVolumeBesideFloor", ADAPTER_TARGET,
         RatioReporter::EVERY_RUN);
     const RatioReporter::Bound atMost = RatioReporter::AT_MOST;
