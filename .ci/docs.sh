@@ -113,10 +113,14 @@ documented docs/performance.md "$ROOT" 0 <<'COMMAND'
 bench/run.sh
 COMMAND
 documented docs/performance.md "$ROOT" 0 <<'COMMAND'
-bench/run.sh --benchmark_filter='GetPosition|FloorClock'   # one ratio only
+bench/run.sh --benchmark_filter='^Line'                      # the line kinds only
 COMMAND
 documented docs/performance.md "$ROOT" 0 <<'COMMAND'
-VB_BENCH_BUILD_DIR=/tmp/bb bench/run.sh --benchmark_filter=FloorClock   # another build folder
+VB_BENCH_BUILD_DIR=/tmp/bb bench/run.sh --benchmark_filter=Adapter   # another build folder
+COMMAND
+# Two seconds of each polling rate instead of a minute.
+documented docs/performance.md "$ROOT" 0 's/--arm$/--arm 2/' <<'COMMAND'
+bench/figures.sh --arm
 COMMAND
 documented docs/fuzzing.md "$ROOT" 0 <<'COMMAND'
 cmake --preset fuzz && cmake --build --preset fuzz -j2
