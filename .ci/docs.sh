@@ -64,7 +64,7 @@ git clone -q "$ROOT" "$CLONE"
 documented README.md "$CLONE" 0 <<'COMMAND'
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug && cmake --build build -j2 --target videobackend vornsim vbhost && build/tools/vbhost/vbhost --log build/videobackend.log run tools/scenarios/demo.vbs
 COMMAND
-grep -q 'line 44: destroy first -> 0: ok' "$LAST_LOG" || fail "the demo did not reach its last line"
+grep -qE 'line [0-9]+: destroy first -> 0: ok' "$LAST_LOG" || fail "the demo did not reach its last line"
 [[ ! -e "$CLONE/build/tests/support/support_tests" ]] || fail "the main command built the tests"
 
 documented README.md "$CLONE" 0 <<'COMMAND'
