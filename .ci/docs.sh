@@ -80,7 +80,7 @@ grep -q '^\[INFO\] ' "$CLONE/build/videobackend-info.log" || fail "no [INFO] lin
 documented docs/vbhost.md "$CLONE" 1 <<'COMMAND'
 build/tools/vbhost/vbhost --quiet play 'sim://clip?fail=open'
 COMMAND
-grep -qF "vbhost: play:4: expect-end video within forever: playback ended, but the player reported 'error media open failed'" \
+grep -qF "vbhost: play sim://clip?fail=open: waiting for the playback end: playback ended, but the player reported 'error media open failed'" \
     "$LAST_LOG" || fail "vbhost's failing play says something else"
 
 documented README.md "$CLONE" 0 <<'COMMAND'
