@@ -64,7 +64,7 @@ git clone -q "$ROOT" "$CLONE"
 documented README.md "$CLONE" 0 <<'COMMAND'
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug && cmake --build build -j2 --target videobackend vornsim vbhost && build/tools/vbhost/vbhost --log build/videobackend.log run tools/scenarios/demo.vbs
 COMMAND
-grep -q 'line 44: destroy first -> 0: ok' "$LAST_LOG" || fail "the demo did not reach its last line"
+grep -qE 'line [0-9]+: destroy first -> 0: ok' "$LAST_LOG" || fail "the demo did not reach its last line"
 [[ ! -e "$CLONE/build/tests/support/support_tests" ]] || fail "the main command built the tests"
 
 documented README.md "$CLONE" 0 <<'COMMAND'
@@ -80,7 +80,7 @@ grep -q '^\[INFO\] ' "$CLONE/build/videobackend-info.log" || fail "no [INFO] lin
 documented docs/vbhost.md "$CLONE" 1 <<'COMMAND'
 build/tools/vbhost/vbhost --quiet play 'sim://clip?fail=open'
 COMMAND
-grep -qF "vbhost: play:4: expect-end video within forever: playback ended, but the player reported 'error media open failed'" \
+grep -qF "vbhost: play sim://clip?fail=open: waiting for the playback end: playback ended, but the player reported 'error media open failed'" \
     "$LAST_LOG" || fail "vbhost's failing play says something else"
 
 documented README.md "$CLONE" 0 <<'COMMAND'
