@@ -21,12 +21,31 @@ const size_t NUMBER_CAPACITY = 24;
 // not one taken here. The position stays in a register: kept in a
 // structure behind a reference it would be stored and loaded again for
 // every byte.
+// A piece of 4 to 16 bytes, the most of them, is copied as two words of
+// fixed size that overlap, a few moves instead of a call.
+template <typename Word>
+void CopyAsTwoWords(char* out, const char* text, size_t length)
+{
+    Word first;
+    Word last;
+    memcpy(&first, text, sizeof(Word));
+    memcpy(&last, text + length - sizeof(Word), sizeof(Word));
+    memcpy(out, &first, sizeof(Word));
+    memcpy(out + length - sizeof(Word), &last, sizeof(Word));
+}
+
 char* AppendText(char* next, const char* end, const char* text, size_t length)
 {
     if (static_cast<size_t>(end - next) < length) {
         return NULL;
     }
-    memcpy(next, text, length);
+    if (length >= sizeof(uint64_t) && length <= 2 * sizeof(uint64_t)) {
+        CopyAsTwoWords<uint64_t>(next, text, length);
+    } else if (length >= sizeof(uint32_t) && length < sizeof(uint64_t)) {
+        CopyAsTwoWords<uint32_t>(next, text, length);
+    } else {
+        memcpy(next, text, length);
+    }
     return next + length;
 }
 
@@ -154,19 +173,34 @@ char* AppendFixed(char* next, const char* end, double value)
 // Whether one of the eight bytes of word is a control byte: one below
 // 0x20 (a byte that borrows when 0x20 is taken from it, and had no high
 // bit) or one equal to 0x7f (a zero after the exclusive or).
-bool HoldsControl(uint64_t word)
+template <typename Word>
+bool HoldsControl(Word word)
 {
-    const uint64_t ones = 0x0101010101010101ULL;
-    const uint64_t highs = 0x8080808080808080ULL;
-    const uint64_t deletes = word ^ (ones * 0x7f);
+    const Word ones = static_cast<Word>(0x0101010101010101ULL);
+    const Word highs = static_cast<Word>(0x8080808080808080ULL);
+    const Word deletes = word ^ (ones * 0x7f);
     return (((word - ones * 0x20) & ~word) | ((deletes - ones) & ~deletes)) & highs;
+}
+
+// Whether the 4 to 8 bytes of a short text hold a control byte: its
+// first four and its last four, which overlap.
+bool ShortHoldsControl(const char* text, size_t length)
+{
+    uint32_t first;
+    uint32_t last;
+    memcpy(&first, text, sizeof(first));
+    memcpy(&last, text + length - sizeof(last), sizeof(last));
+    return HoldsControl(first) || HoldsControl(last);
 }
 
 // How many bytes text starts with that print as they are: a URL or a
 // banner is looked at eight bytes at a time, its last few bytes as the
-// eight that end it.
+// eight that end it; a short name as two words of four.
 size_t PlainLength(const char* text, size_t length)
 {
+    if (length >= sizeof(uint32_t) && length < sizeof(uint64_t) && !ShortHoldsControl(text, length)) {
+        return length;
+    }
     uint64_t word;
     size_t plain = 0;
     for (; plain + sizeof(word) <= length; plain += sizeof(word)) {

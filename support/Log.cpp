@@ -444,7 +444,3 @@ void Log::Bare(const char* format, ...)
     LOG_FORWARD(LEVEL_DEBUG, NULL, NULL, format);
 }
 
-const char* Log::Printable(const char* text)
-{
-    return text != NULL ? text : "(null)";
-}

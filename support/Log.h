@@ -24,8 +24,9 @@ public:
     static void Verbose(const char* signature, const char* format, ...) LOG_PRINTF_FORMAT(2, 3);
     static void Bare(const char* format, ...) LOG_PRINTF_FORMAT(1, 2);
 
-    // What %s prints for a string the caller was given as null.
-    static const char* Printable(const char* text);
+    // What %s prints for a string the caller was given as null. Inline:
+    // every %s argument of a line passes through it.
+    static const char* Printable(const char* text) { return text != 0 ? text : "(null)"; }
 };
 
 #endif
