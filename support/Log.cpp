@@ -409,7 +409,8 @@ void WriteLine(const char* level, const char* signature, const char* format, va_
 } // namespace
 
 // A line below the settings' level returns before its arguments are
-// touched, so that it costs no formatting.
+// touched, so that it costs no formatting (with GCC the entry functions
+// in the header have checked it already; a second look costs one load).
 #define LOG_FORWARD(setting, level, signature, format)  \
     if (!LogSettings::Writes(LogSettings::setting)) {   \
         return;                                         \
@@ -419,27 +420,27 @@ void WriteLine(const char* level, const char* signature, const char* format, va_
     WriteLine(level, signature, format, arguments);     \
     va_end(arguments)
 
-void Log::Error(const char* signature, const char* format, ...)
+void Log::LOG_WRITER(Error)(const char* signature, const char* format, ...)
 {
     LOG_FORWARD(LEVEL_ERROR, "[ERROR]", signature, format);
 }
 
-void Log::Info(const char* signature, const char* format, ...)
+void Log::LOG_WRITER(Info)(const char* signature, const char* format, ...)
 {
     LOG_FORWARD(LEVEL_INFO, "[INFO]", signature, format);
 }
 
-void Log::Debug(const char* signature, const char* format, ...)
+void Log::LOG_WRITER(Debug)(const char* signature, const char* format, ...)
 {
     LOG_FORWARD(LEVEL_DEBUG, "[DEBUG]", signature, format);
 }
 
-void Log::Verbose(const char* signature, const char* format, ...)
+void Log::LOG_WRITER(Verbose)(const char* signature, const char* format, ...)
 {
     LOG_FORWARD(LEVEL_VERBOSE, "[VERBOSE]", signature, format);
 }
 
-void Log::Bare(const char* format, ...)
+void Log::LOG_WRITER(Bare)(const char* format, ...)
 {
     LOG_FORWARD(LEVEL_DEBUG, NULL, NULL, format);
 }
