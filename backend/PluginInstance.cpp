@@ -3,6 +3,7 @@
 #include <limits.h>
 
 #include <new>
+#include <utility>
 
 #include "playback/PlaybackController.h"
 #include "stb/VornResultCodes.h"
@@ -89,7 +90,7 @@ int PluginInstance::m_ReferenceCounter = 0;
 thread_local bool PluginInstance::m_InsideNotification = false;
 
 PluginInstance::PluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs)
-    : m_Url(url)
+    : m_Url(std::move(url))
     , m_VideoFuncs(&funcs)
     , m_PlaybackController(&m_Proxy)
     , m_FirstRect(NULL_RECTANGLE)
@@ -116,7 +117,7 @@ PluginInstance::~PluginInstance()
 
 PluginInstance* PluginInstance::CreatePluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs)
 {
-    PluginInstance* instance = new (std::nothrow) PluginInstance(handle, url, funcs);
+    PluginInstance* instance = new (std::nothrow) PluginInstance(handle, std::move(url), funcs);
     if (instance != nullptr) {
         ++m_ReferenceCounter;
     }

@@ -15,9 +15,7 @@ PlaybackControllerStub::PlaybackControllerStub()
 {
 }
 
-PlaybackControllerStub::~PlaybackControllerStub()
-{
-}
+PlaybackControllerStub::~PlaybackControllerStub() = default;
 
 void PlaybackControllerStub::SetPlaybackUrl(std::string url)
 {

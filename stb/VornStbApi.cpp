@@ -49,9 +49,7 @@ VornStbApi::VornStbApi()
 {
 }
 
-VornStbApi::~VornStbApi()
-{
-}
+VornStbApi::~VornStbApi() = default;
 
 template <typename LibraryCall>
 int VornStbApi::CallChecked(VornStateMasks allowed, LibraryCall call)
