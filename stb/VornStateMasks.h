@@ -1,4 +1,6 @@
-// Sets of player states, one bit per state: the state numbered n is bit n.
+// Sets of player states, one bit per state: the state numbered n is bit n;
+// and the one read of the player's state as its bit, for the adapter's
+// state checks and waits.
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
