@@ -9,18 +9,18 @@ const int LAST_STATE = VORNSTBAPI_STATE_DEINITIALIZING;
 
 } // namespace
 
-VornStateMasks StateToMask(int state)
+int StateToMask(int state)
 {
     if (state < FIRST_STATE || state > LAST_STATE) {
         return STATE_MASK_UNKNOWN;
     }
-    return static_cast<VornStateMasks>(1 << state);
+    return 1 << state;
 }
 
 int ReadStateMask(VornStateMasks& mask)
 {
     vornstbapi_playbackState state;
     const int result = vornstbapi_getPlaybackState(&state);
-    mask = result == 0 ? StateToMask(state) : STATE_MASK_UNKNOWN;
+    mask = result == 0 ? static_cast<VornStateMasks>(StateToMask(state)) : STATE_MASK_UNKNOWN;
     return result;
 }

@@ -30,7 +30,7 @@ constexpr VornStateMasks operator|(VornStateMasks first, VornStateMasks second)
 }
 
 // The bit of one player state, STATE_MASK_UNKNOWN for values outside 1 to 8.
-VornStateMasks StateToMask(int state);
+int StateToMask(int state);
 
 // Reads the player's state once: the library's result, with mask set to
 // the state's bit, or to STATE_MASK_UNKNOWN when the read failed.
