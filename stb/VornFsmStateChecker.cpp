@@ -1,6 +1,5 @@
 #include "stb/VornFsmStateChecker.h"
 
-#include "vornstbapi.h"
 #include "stb/VornResultCodes.h"
 
 VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
@@ -15,13 +14,11 @@ VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
         m_Rc = STB_INVALID_STATE;
         return;
     }
-    vornstbapi_playbackState state;
-    const int result = vornstbapi_getPlaybackState(&state);
+    const int result = ReadStateMask(m_StateMask);
     if (result != 0) {
         m_Rc = MapLibraryResult(result);
         return;
     }
-    m_StateMask = StateToMask(state);
     m_StateRead = true;
     const bool allowedNow = m_StateMask != STATE_MASK_UNKNOWN && (m_StateMask & allowed) != 0;
     m_Rc = allowedNow ? STB_OK : STB_INVALID_STATE;
@@ -30,9 +27,8 @@ VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
 VornStateMasks VornFsmStateChecker::GetCurrentFsmState()
 {
     if (!m_StateRead) {
-        vornstbapi_playbackState state;
-        m_StateMask = vornstbapi_getPlaybackState(&state) == 0 ? StateToMask(state) : STATE_MASK_UNKNOWN;
+        ReadStateMask(m_StateMask);
         m_StateRead = true;
     }
-    return static_cast<VornStateMasks>(m_StateMask);
+    return m_StateMask;
 }

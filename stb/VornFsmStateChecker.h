@@ -19,7 +19,7 @@ public:
 private:
     int m_Rc;
     bool m_StateRead;
-    int m_StateMask;
+    VornStateMasks m_StateMask;
 };
 
 #endif

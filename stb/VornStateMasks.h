@@ -1,4 +1,6 @@
-// Sets of player states, one bit per state: the state numbered n is bit n.
+// Sets of player states, one bit per state: the state numbered n is bit n;
+// and the one read of the player's state as its bit, for the adapter's
+// state checks and waits.
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
@@ -19,7 +21,19 @@ enum VornStateMasks {
     STATE_MASK_UNKNOWN = 0x10000
 };
 
+// The union of two sets, still a set: the enumeration's range holds every
+// combination of its bits. A constant expression, so that the adapter's
+// tables of sets are made at compile time.
+constexpr VornStateMasks operator|(VornStateMasks first, VornStateMasks second)
+{
+    return static_cast<VornStateMasks>(static_cast<int>(first) | static_cast<int>(second));
+}
+
 // The bit of one player state, STATE_MASK_UNKNOWN for values outside 1 to 8.
 int StateToMask(int state);
+
+// Reads the player's state once: the library's result, with mask set to
+// the state's bit, or to STATE_MASK_UNKNOWN when the read failed.
+int ReadStateMask(VornStateMasks& mask);
 
 #endif
