@@ -15,7 +15,7 @@ VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
         m_Rc = STB_INVALID_STATE;
         return;
     }
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     const int result = vornstbapi_getPlaybackState(&state);
     if (result != 0) {
         m_Rc = MapLibraryResult(result);
@@ -30,7 +30,7 @@ VornFsmStateChecker::VornFsmStateChecker(VornStateMasks allowed)
 VornStateMasks VornFsmStateChecker::GetCurrentFsmState()
 {
     if (!m_StateRead) {
-        vornstbapi_playbackState state;
+        vornstbapi_playbackState state = UNREAD_STATE;
         m_StateMask = vornstbapi_getPlaybackState(&state) == 0 ? StateToMask(state) : STATE_MASK_UNKNOWN;
         m_StateRead = true;
     }

@@ -47,7 +47,7 @@ int VornFsmStateWaiter::GetFinalState() const
 
 VornStateMasks VornFsmStateWaiter::GetCurrentFsmState()
 {
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     if (vornstbapi_getPlaybackState(&state) != 0) {
         return STATE_MASK_UNKNOWN;
     }

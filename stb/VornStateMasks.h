@@ -2,6 +2,8 @@
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
+#include "vornstbapi.h"
+
 enum VornStateMasks {
     STATE_MASK_NONE = 0,
     STATE_MASK_STOPPED = 0x2,
@@ -21,5 +23,10 @@ enum VornStateMasks {
 
 // The bit of one player state, STATE_MASK_UNKNOWN for values outside 1 to 8.
 int StateToMask(int state);
+
+// What a state variable holds before the library is asked for the state: a
+// library may return 0 without writing it, and the state is then unknown
+// rather than whatever the variable held.
+const vornstbapi_playbackState UNREAD_STATE = static_cast<vornstbapi_playbackState>(0);
 
 #endif
