@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BrowserDriver.h"
+#include "DispatchControl.h"
 #include "EventAudit.h"
 #include "FakePlayer.h"
 #include "LogTally.h"
@@ -214,6 +215,7 @@ protected:
 
     void TearDown() override
     {
+        DispatchControl::Uninstall();
         m_Player.Reset();
         PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
         for (OVB_t* element : { &m_Element, &m_Other }) {
@@ -302,6 +304,145 @@ TEST_F(OneElementTest, GettersThatReturnNoValueGiveWhatThePluginAssumes)
     EXPECT_EQ(std::vector<std::string> { "vornstbapi_setWindowRect(0, 0, 720, 480)" },
         m_Player.CallsTo("vornstbapi_setWindowRect"));
     EXPECT_EQ(std::vector<std::string>(), m_Audit.Violations());
+}
+
+// Every state read blocks for BLOCKED_READ_MS of virtual time. Each browser
+// call then takes its own state reads times that, plus its designed sleeps
+// (a transition's polls, the stop loop's pauses), and no more: nothing in
+// the plug-in waits on a clock. The most reads and sleeps of each call are
+// those of docs/faults.md: a transition reads once to check and up to 30
+// times while it waits 3 s; a hand-over first stops the previous owner,
+// here at the stop loop's first attempt.
+const long long BLOCKED_READ_MS = 2000;
+
+struct BlockedCall {
+    const char* m_Name;
+    std::function<int(VideoBackendFuncs&, OVB_t&, OVB_t&)> m_Call;
+    int m_MostReads;
+    long long m_MostSleepMs;
+};
+
+const OVB_Rect WINDOW = { 100, 100, 640, 360 };
+
+const BlockedCall BLOCKED_CALLS[] = {
+    { "g_new", [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) {
+         char name[] = "url";
+         char value[] = "http://box.local/other.mp4";
+         char* argn[] = { name };
+         char* argv[] = { value };
+         return table.new_instance(&other, 1, argn, argv, 0);
+     }, 0, 0 },
+    { "g_set_volume of an element without the player",
+        [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) { return table.set_volume(&other, 0.5); }, 0, 0 },
+    { "g_play, start", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 38, 3000 },
+    { "g_get_position, asking the player",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
+            double seconds = 0.0;
+            return table.get_position(&element, &seconds);
+        }, 1, 0 },
+    { "g_get_duration", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
+         double seconds = 0.0;
+         return table.get_duration(&element, &seconds);
+     }, 1, 0 },
+    { "g_set_volume", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.set_volume(&element, 0.5); },
+        1, 0 },
+    { "g_set_playback_rate",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.set_playback_rate(&element, 2.0); }, 2, 0 },
+    { "g_set_display_rect",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
+            return table.set_display_rect(&element, WINDOW, WINDOW, nullptr);
+        }, 3, 0 },
+    { "g_set_position",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.set_position(&element, 30.0); }, 2, 0 },
+    { "g_pause", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.pause(&element); }, 31, 3000 },
+    { "g_play, resume", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 31, 3000 },
+    { "g_play of another element, hand-over",
+        [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) { return table.play(&other); }, 70, 6100 },
+    { "g_play back, the player never starting",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
+            FakePlayer::Get().SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_STOPPED);
+            return table.play(&element);
+        }, 70, 6100 },
+};
+
+TEST_F(OneElementTest, BlockingStateReadsCostTheBrowserOnlyTheirOwnTime)
+{
+    const std::thread::id browser = std::this_thread::get_id();
+    std::atomic<int> reads(0);
+    std::atomic<long long> sleptUs(0);
+    m_Player.OnCall(STATE_READ, [this, browser, &reads] {
+        if (std::this_thread::get_id() == browser) {
+            ++reads;
+            m_Time.Advance(BLOCKED_READ_MS);
+        }
+    });
+    m_Time.OnSleep([browser, &sleptUs](useconds_t microseconds) {
+        if (std::this_thread::get_id() == browser) {
+            sleptUs += microseconds;
+        }
+    });
+    ASSERT_EQ(0, New(m_Element));
+    std::printf("[ BLOCKED  ] every state read blocks %lld ms:\n", BLOCKED_READ_MS);
+    for (const BlockedCall& call : BLOCKED_CALLS) {
+        SCOPED_TRACE(call.m_Name);
+        const int readsBefore = reads;
+        const long long sleptBefore = sleptUs;
+        const long long before = m_Time.NowUs();
+        call.m_Call(m_Table, m_Element, m_Other);
+        const long long tookMs = (m_Time.NowUs() - before) / 1000;
+        const int callReads = reads - readsBefore;
+        const long long sleptMs = (sleptUs - sleptBefore) / 1000;
+        std::printf("[ BLOCKED  ] %-45s %2d reads, %4lld ms of sleeps: %6.1f s\n", call.m_Name, callReads, sleptMs,
+            static_cast<double>(callReads * BLOCKED_READ_MS + sleptMs) / 1000.0);
+        EXPECT_LE(callReads, call.m_MostReads);
+        EXPECT_LE(sleptMs, call.m_MostSleepMs);
+        // The dispatch thread idles meanwhile, moving the shared clock on
+        // too; the browser's own share is all of the rest.
+        EXPECT_GE(tookMs, callReads * BLOCKED_READ_MS + sleptMs);
+    }
+}
+
+// The library reports to the adapter's callback after the last element went
+// and the adapter unregistered. The reports stay queued, as designed, and
+// the next dispatch thread delivers them to the next controller: the
+// element that plays next hears the old media's end. Lock-step makes the
+// order certain; left to itself the new thread usually delivers them
+// before the element has registered, and the element then hears nothing of
+// them, though the controller still takes them in.
+TEST_F(OneElementTest, ReportsAfterUnregistrationReachTheNextElement)
+{
+    DispatchControl::Install(m_Time);
+    ASSERT_EQ(0, New(m_Element));
+    ASSERT_EQ(0, Play(m_Element));
+    ASSERT_TRUE(m_Player.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE));
+    DispatchControl::Drain();
+    m_Audit.Destroying(&m_Element);
+    ASSERT_EQ(0, m_Table.destroy(&m_Element));
+    m_Audit.Destroyed(&m_Element);
+    ASSERT_EQ(nullptr, m_Player.Callback());
+
+    EXPECT_TRUE(m_Player.ReportToLastCallback(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_FINISHED,
+        VORNSTBAPI_EVENT_NONE));
+    EXPECT_TRUE(m_Player.ReportToLastCallback(VORNSTBAPI_STATE_FINISHED, VORNSTBAPI_STATE_DEINITIALIZING,
+        VORNSTBAPI_EVENT_END_OF_MEDIA));
+    ASSERT_EQ(0, New(m_Other));
+    ASSERT_EQ(0, Play(m_Other));
+    DispatchControl::Drain();
+    ASSERT_TRUE(m_Player.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE));
+    DispatchControl::Drain();
+    const int pause = m_Table.pause(&m_Other);
+    const int play = m_Table.play(&m_Other);
+
+    EXPECT_EQ((std::vector<int> { OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_PLAYBACK_END, OVB_EVENT_VIDEO_RESIZE,
+                  OVB_EVENT_DURATION_CHANGE, OVB_EVENT_SEEK_COMPLETE }),
+        m_Audit.EventsFor(&m_Other));
+    EXPECT_EQ(std::vector<std::string>(), m_Audit.Violations());
+    // The controller took the old end for this media's: it refuses to
+    // pause what it thinks has ended, and its new start finds the player
+    // playing, not stopped.
+    EXPECT_EQ(-1, pause);
+    EXPECT_EQ(-1, play);
+    DispatchControl::Uninstall();
 }
 
 } // namespace
