@@ -20,7 +20,7 @@ TOOLCHAIN=cmake/arm-linux-gnueabihf.cmake
 ARM_BUILD=build-hardening-arm
 ARM_PLUGIN_BUILD=build-hardening-arm-plugin
 FUZZ_BUILD=build-hardening-fuzz
-FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence"
+FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface"
 
 say() { echo "hardening: $*"; }
 

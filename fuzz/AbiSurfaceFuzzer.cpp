@@ -102,7 +102,7 @@ public:
         const VideoBackendFuncs untouched = table;
         const bool nullRecord = shape % 7 == 5;
         const bool nullTable = shape % 7 == 6;
-        if (!nullRecord) {
+        if (!nullRecord && !nullTable) {
             m_Audit.Notifying(record.notify_event != nullptr);
         }
         const int result = VideoInitialize(nullRecord ? nullptr : &record, nullTable ? nullptr : &table);
