@@ -151,8 +151,9 @@ void DispatchControl::Drain()
 {
     Control& control = TheControl();
     std::unique_lock<std::mutex> lock(control.mutex);
-    control.changed.wait(lock, [&control] { return control.waiting || !control.alive || control.stopping; });
-    if (!control.alive || control.stopping) {
+    control.changed.wait(
+        lock, [&control] { return control.waiting || !control.alive || control.stopping || !control.installed; });
+    if (!control.alive || control.stopping || !control.installed) {
         return;
     }
     const long long waits = control.waits;
