@@ -59,6 +59,21 @@ std::vector<std::string> Run(const std::vector<uint8_t>& bytes)
     return FuzzEnvironment::Trace();
 }
 
+// Where the second run went another way, for the one who must find out why.
+void ShowDifference(const std::string& file, const std::vector<std::string>& first,
+    const std::vector<std::string>& second)
+{
+    size_t index = 0;
+    while (index < first.size() && index < second.size() && first[index] == second[index]) {
+        ++index;
+    }
+    const auto call = [index](const std::vector<std::string>& calls) {
+        return index < calls.size() ? calls[index] : std::string("(no more calls)");
+    };
+    std::fprintf(stderr, "%s: the second run made other library calls than the first, from call %zu on: %s, then %s\n",
+        file.c_str(), index, call(first).c_str(), call(second).c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,8 +100,12 @@ int main(int argc, char** argv)
             return 2;
         }
         const std::vector<std::string> first = Run(bytes);
-        if (twice && Run(bytes) != first) {
-            std::fprintf(stderr, "%s: the second run made other library calls than the first\n", file.c_str());
+        if (!twice) {
+            continue;
+        }
+        const std::vector<std::string> second = Run(bytes);
+        if (second != first) {
+            ShowDifference(file, first, second);
             ++differing;
         }
     }
