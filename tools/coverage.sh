@@ -6,7 +6,8 @@
 #   tools/coverage.sh [build-folder]      (default: build-coverage)
 #
 # Builds with g++ --coverage, runs every test, and prints the figures per
-# folder, then each branch that no test took, by file and line. gcovr's
+# folder, then each line that no test ran and each branch that no test
+# took, by file and line. gcovr's
 # JSON report stays in the build folder (coverage.json). Needs cmake, g++,
 # GoogleTest and gcovr (apt-get install gcovr). Knob: VB_JOBS (4).
 set -euo pipefail
@@ -42,6 +43,7 @@ with open(sys.argv[1]) as report:
     files = json.load(report)["files"]
 
 totals = collections.OrderedDict()
+unrun = []
 uncovered = []
 for entry in sorted(files, key=lambda entry: entry["file"]):
     folder = entry["file"].split("/")[0]
@@ -51,6 +53,8 @@ for entry in sorted(files, key=lambda entry: entry["file"]):
             continue
         figures[0] += 1
         figures[1] += line["count"] > 0
+        if line["count"] == 0:
+            unrun.append("%s:%d" % (entry["file"], line["line_number"]))
         for index, branch in enumerate(line["branches"]):
             figures[2] += 1
             figures[3] += branch["count"] > 0
@@ -68,6 +72,10 @@ for folder, figures in totals.items():
         figures[3], figures[2], percent(figures[3], figures[2])))
 print("%-10s %6d/%-5d %5.1f%% %6d/%-5d %5.1f%%" % ("all", grand[1], grand[0], percent(grand[1], grand[0]),
     grand[3], grand[2], percent(grand[3], grand[2])))
+print()
+print("lines not run (%d):" % len(unrun))
+for line in unrun:
+    print("  " + line)
 print()
 print("branches not taken (%d):" % len(uncovered))
 for branch in uncovered:

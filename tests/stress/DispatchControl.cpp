@@ -30,6 +30,7 @@ struct Control {
     bool stopping = false;
     bool alive = false;
     bool waiting = false;
+    bool failNextStart = false;
     long long waits = 0;
 
     // On the dispatch thread, at its start and in each idle sleep.
@@ -97,12 +98,19 @@ int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, v
     if (start != &VornStbApi::EventProcessingThread) {
         return __real_pthread_create(thread, attributes, start, argument);
     }
+    Control& control = TheControl();
+    {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        if (control.failNextStart) {
+            control.failNextStart = false;
+            return EAGAIN;
+        }
+    }
     Start* held = static_cast<Start*>(malloc(sizeof(Start)));
     if (held == nullptr) {
         return EAGAIN;
     }
     *held = Start { start, argument };
-    Control& control = TheControl();
     {
         std::lock_guard<std::mutex> lock(control.mutex);
         control.alive = true;
@@ -160,6 +168,13 @@ void DispatchControl::Drain()
     control.go = true;
     control.changed.notify_all();
     control.changed.wait(lock, [&control, waits] { return control.waits > waits || !control.alive; });
+}
+
+void DispatchControl::FailNextStart()
+{
+    Control& control = TheControl();
+    std::lock_guard<std::mutex> lock(control.mutex);
+    control.failNextStart = true;
 }
 
 bool DispatchControl::DispatchThreadAlive()

@@ -33,6 +33,10 @@ public:
     static void Drain();
     // Whether a dispatch thread exists (started and not ended).
     static bool DispatchThreadAlive();
+    // The next dispatch thread cannot be started: its pthread_create fails
+    // with EAGAIN, as when the process has run out of threads. Works with
+    // or without lock-step.
+    static void FailNextStart();
 };
 
 #endif

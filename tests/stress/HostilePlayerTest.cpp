@@ -445,4 +445,38 @@ TEST_F(OneElementTest, ReportsAfterUnregistrationReachTheNextElement)
     DispatchControl::Uninstall();
 }
 
+// The process cannot start the adapter's dispatch thread: the controller
+// says so, leaves the library without the adapter's callback, and works
+// without reports; the next controller registers again.
+TEST_F(OneElementTest, DispatchThreadThatCannotStartLeavesTheLibraryUnregistered)
+{
+    VideoShutdown();
+    m_Player.ClearCalls();
+    DispatchControl::FailNextStart();
+    std::vector<std::string> lines;
+    {
+        StderrCapture capture;
+        ASSERT_EQ(0, New(m_Element));
+        EXPECT_EQ(0, Play(m_Element));
+        lines = capture.LinesWith("failed to register callback");
+    }
+    EXPECT_EQ(std::vector<std::string> { "[ERROR] PlaybackController::PlaybackController(): failed to register callback\n" },
+        lines);
+    EXPECT_FALSE(DispatchControl::DispatchThreadAlive());
+    EXPECT_EQ(nullptr, m_Player.Callback());
+    EXPECT_EQ((std::vector<std::string> { "vornstbapi_setPlaybackEventCallback(callback)",
+                  "vornstbapi_setPlaybackEventCallback(NULL)" }),
+        m_Player.CallsTo("vornstbapi_setPlaybackEventCallback"));
+    EXPECT_TRUE(m_Player.WasCalled("vornstbapi_play"));
+    EXPECT_FALSE(m_Player.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE));
+
+    m_Audit.Destroying(&m_Element);
+    ASSERT_EQ(0, m_Table.destroy(&m_Element));
+    m_Audit.Destroyed(&m_Element);
+    ASSERT_EQ(0, New(m_Element));
+    EXPECT_EQ(0, Play(m_Element));
+    EXPECT_TRUE(DispatchControl::DispatchThreadAlive());
+    EXPECT_NE(nullptr, m_Player.Callback());
+}
+
 } // namespace
