@@ -105,7 +105,7 @@ protected:
     LogTally m_Tally;
     std::unique_ptr<StderrCapture> m_Capture;
     std::unique_ptr<BrowserDriver> m_Driver;
-    long long m_Reports = 0;
+    std::atomic<long long> m_Reports { 0 };
 };
 
 // Four threads of the library report at once while the browser keeps
@@ -272,17 +272,22 @@ TEST_F(OneElementTest, GettersThatReturnNoValueGiveWhatThePluginAssumes)
     m_Player.SetCanPause(1);
     // The first "playing" report asks whether the media can be paused; the
     // reaction is over when the dispatch thread next idles after that.
-    std::atomic<bool> asked(false);
-    std::promise<void> reacted;
-    std::atomic<bool> idleSeen(false);
-    m_Player.OnCall("vornstbapi_canPause", [&asked] { asked = true; });
-    m_Time.OnSleep([&](useconds_t microseconds) {
-        if (microseconds == DISPATCH_IDLE_US && asked && !idleSeen.exchange(true)) {
-            reacted.set_value();
+    // The hooks outlive the test's body, hence shared state.
+    struct Reaction {
+        std::atomic<bool> m_Asked { false };
+        std::atomic<bool> m_IdleSeen { false };
+        std::promise<void> m_Over;
+    };
+    auto reaction = std::make_shared<Reaction>();
+    std::future<void> over = reaction->m_Over.get_future();
+    m_Player.OnCall("vornstbapi_canPause", [reaction] { reaction->m_Asked = true; });
+    m_Time.OnSleep([reaction](useconds_t microseconds) {
+        if (microseconds == DISPATCH_IDLE_US && reaction->m_Asked && !reaction->m_IdleSeen.exchange(true)) {
+            reaction->m_Over.set_value();
         }
     });
     ASSERT_TRUE(m_Player.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE));
-    ASSERT_EQ(std::future_status::ready, reacted.get_future().wait_for(HANG_GUARD));
+    ASSERT_EQ(std::future_status::ready, over.wait_for(HANG_GUARD));
 
     double position = -1.0;
     double duration = -1.0;
@@ -367,18 +372,26 @@ const BlockedCall BLOCKED_CALLS[] = {
 
 TEST_F(OneElementTest, BlockingStateReadsCostTheBrowserOnlyTheirOwnTime)
 {
+    // The hooks outlive the test's body (the teardown still sleeps and
+    // reads), hence shared counts.
+    struct Costs {
+        std::atomic<int> m_Reads { 0 };
+        std::atomic<long long> m_SleptUs { 0 };
+    };
+    auto costs = std::make_shared<Costs>();
+    std::atomic<int>& reads = costs->m_Reads;
+    std::atomic<long long>& sleptUs = costs->m_SleptUs;
     const std::thread::id browser = std::this_thread::get_id();
-    std::atomic<int> reads(0);
-    std::atomic<long long> sleptUs(0);
-    m_Player.OnCall(STATE_READ, [this, browser, &reads] {
+    VirtualTime* time = &m_Time;
+    m_Player.OnCall(STATE_READ, [time, browser, costs] {
         if (std::this_thread::get_id() == browser) {
-            ++reads;
-            m_Time.Advance(BLOCKED_READ_MS);
+            ++costs->m_Reads;
+            time->Advance(BLOCKED_READ_MS);
         }
     });
-    m_Time.OnSleep([browser, &sleptUs](useconds_t microseconds) {
+    m_Time.OnSleep([browser, costs](useconds_t microseconds) {
         if (std::this_thread::get_id() == browser) {
-            sleptUs += microseconds;
+            costs->m_SleptUs += microseconds;
         }
     });
     ASSERT_EQ(0, New(m_Element));
