@@ -319,6 +319,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzEnvironment::StartInput();
+    FuzzEnvironment::RestoreBrowserRecord();
     CommandDecoder bytes(data, size);
     EventAudit audit;
     Browser browser(audit);

@@ -204,7 +204,7 @@ void TakeLeftOverReports(BrowserDriver& driver)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzEnvironment::StartInput();
-    FuzzEnvironment::Backend();
+    FuzzEnvironment::RestoreBrowserRecord();
     CommandDecoder bytes(data, size);
     auto reports = std::make_shared<Reports>();
     LogTally tally;

@@ -21,6 +21,16 @@ std::vector<std::string>& Traces()
     return trace;
 }
 
+// The table filled for the current EventAudit's record; the controller that
+// made is destroyed again, and its library calls are not the input's.
+void InitializeAndShutDown(VideoBackendFuncs& table)
+{
+    static BrowserVideoFuncs browser = { sizeof browser, OVB_INTERFACE_VERSION, EventAudit::Notify };
+    VideoInitialize(&browser, &table);
+    VideoShutdown();
+    FakePlayer::Get().ClearCalls();
+}
+
 } // namespace
 
 void FuzzEnvironment::StartInput()
@@ -40,11 +50,15 @@ void FuzzEnvironment::StartInput()
 VideoBackendFuncs& FuzzEnvironment::Backend()
 {
     static VideoBackendFuncs table;
-    static BrowserVideoFuncs browser = { sizeof browser, OVB_INTERFACE_VERSION, EventAudit::Notify };
-    VideoInitialize(&browser, &table);
-    VideoShutdown();
-    FakePlayer::Get().ClearCalls();
+    static const bool filled = (InitializeAndShutDown(table), true);
+    (void)filled;
     return table;
+}
+
+void FuzzEnvironment::RestoreBrowserRecord()
+{
+    VideoBackendFuncs table;
+    InitializeAndShutDown(table);
 }
 
 void FuzzEnvironment::Expect(bool holds, const std::string& failure)

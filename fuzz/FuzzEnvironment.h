@@ -27,12 +27,13 @@ public:
     // Virtual time and lock-step on first use; the fake player back to its
     // defaults.
     static void StartInput();
-    // The backend table, filled by a VideoInitialize whose browser record
-    // notifies the current EventAudit, so that each input starts with that
-    // record whatever the last one left; the controller that it made is
-    // destroyed again, so each input starts without one. Call it once per
-    // input, after StartInput.
+    // The backend table, filled once by a VideoInitialize whose browser
+    // record notifies the current EventAudit; the controller that it made
+    // is destroyed again, so each input starts without one.
     static VideoBackendFuncs& Backend();
+    // The same record given again, for a target whose inputs change it:
+    // each input then starts with it, whatever the last one left.
+    static void RestoreBrowserRecord();
     static void Expect(bool holds, const std::string& failure);
     // The input cut at its NUL bytes: one piece more than there are NULs.
     static std::vector<std::string> Pieces(const uint8_t* data, size_t size);
