@@ -65,7 +65,8 @@ const unsigned VIDEO_MODE_COUNT = sizeof(VIDEO_MODE_SIZES) / sizeof(VIDEO_MODE_S
 
 const OVB_Rect ONE_PIXEL_RECTANGLE = { 0, 0, 1, 1 };
 
-const char* const BANNER_LINE = "*******************************************************************\n";
+// Without its newline: a %s argument prints control characters escaped.
+const char* const BANNER_LINE = "*******************************************************************";
 
 bool LookUpSize(const ScreenSize* sizes, unsigned count, unsigned index, int& width, int& height)
 {
@@ -86,6 +87,7 @@ bool LiesOutside(long long low, long long high, int limit)
 
 const OVB_Rect PluginInstance::NULL_RECTANGLE = { 0, 0, 0, 0 };
 int PluginInstance::m_ReferenceCounter = 0;
+thread_local bool PluginInstance::m_InsideNotification = false;
 
 PluginInstance::PluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs)
     : m_Url(url)
@@ -134,9 +136,9 @@ void PluginInstance::DestroyPluginInstance(PluginInstance* instance)
         return;
     }
     PlaybackController::Destroy();
-    Log::Bare("%s", BANNER_LINE);
+    Log::Bare("%s\n", BANNER_LINE);
     Log::Bare("************** PlaybackController::Destroy() **********************\n");
-    Log::Bare("%s", BANNER_LINE);
+    Log::Bare("%s\n", BANNER_LINE);
 }
 
 int PluginInstance::Play()
@@ -281,6 +283,8 @@ void PluginInstance::ProcessPlaybackEvent(IPlaybackController::PlaybackEvents& e
 }
 
 // A browser record without a notify function gets the line but no call.
+// Every table call that could deliver again is refused while the flag is
+// set, so notifications never nest on a thread.
 void PluginInstance::DeliverPlaybackEvent(OVB_EventType type)
 {
     Log::Info("void PluginInstance::DeliverPlaybackEvent(OVB_EventType)", ": browser video event '%s'",
@@ -291,7 +295,14 @@ void PluginInstance::DeliverPlaybackEvent(OVB_EventType type)
     OVB_Event event;
     event.type = type;
     event.param = 0;
+    m_InsideNotification = true;
     m_VideoFuncs->notify_event(m_OvbHandle, event);
+    m_InsideNotification = false;
+}
+
+bool PluginInstance::IsInsideNotification()
+{
+    return m_InsideNotification;
 }
 
 const char* PluginInstance::OVB_EventTypeString(OVB_EventType type)

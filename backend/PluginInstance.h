@@ -8,7 +8,9 @@
 // lock. The event path runs on the thread that raises the event: the
 // adapter's dispatch thread for player reports, under the proxies'
 // callback lock, or the browser's thread (the "video resize" of
-// construction, the "seek complete" of a refused seek).
+// construction, the "seek complete" of a refused seek). While the
+// browser's notify_event runs, IsInsideNotification is true on that
+// thread, so that the backend table can refuse the calls it makes.
 #ifndef BACKEND_PLUGININSTANCE_H
 #define BACKEND_PLUGININSTANCE_H
 
@@ -32,6 +34,8 @@ public:
     static bool IsRectangleEqual(OVB_Rect& first, OVB_Rect& second);
     // The position-query count that follows query; never overflows.
     static int NextPositionQuery(int query);
+    // Whether the calling thread is inside the browser's notify_event.
+    static bool IsInsideNotification();
 
     int Play();
     int Pause();
@@ -66,6 +70,7 @@ private:
     double m_CachedPosition;
 
     static int m_ReferenceCounter;
+    static thread_local bool m_InsideNotification;
 };
 
 #endif

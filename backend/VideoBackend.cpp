@@ -1,7 +1,8 @@
 // The plug-in's face towards the browser: the four exported functions and
 // the seventeen functions of the backend table. The table functions are
 // thin: each finds the element's PluginInstance through its handle and
-// forwards. The browser calls all of them on its own thread.
+// forwards. The browser calls all of them on its own thread, and none of
+// them from inside its notify_event (RefusedInsideNotification).
 
 #include <string.h>
 
@@ -13,6 +14,7 @@
 #include "playback/PlaybackControllerProxy.h"
 #include "stb/VornStbApi.h"
 #include "support/Log.h"
+#include "support/LogSettings.h"
 
 #define VIDEOBACKEND_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -24,7 +26,8 @@ BrowserVideoFuncs g_browser_video_funcs;
 
 const char* const g_supported_mimetypes = "video/avi;video/mpg;video/mpeg;video/mp4;audio/mp3";
 
-const char* const g_argument_banner = "*****************************************************************\n";
+// Without its newline: a %s argument prints control characters escaped.
+const char* const g_argument_banner = "*****************************************************************";
 
 const int BACKEND_MAJOR_VERSION = 1;
 const int BACKEND_MINOR_VERSION = 3;
@@ -57,6 +60,35 @@ PluginInstance* g_get_plugin_instance(OVB_t* handle)
     return instance;
 }
 
+// The browser's notify_event runs on the adapter's dispatch thread with the
+// adapter's callback lock, the controller's handler lock and the proxies'
+// callback lock held, or on the browser's thread inside g_new and
+// g_set_position. A call it makes into the plug-in from there is refused
+// with -1 and this line, on either thread: an element command would take
+// the proxies' command lock after the dispatch thread's locks, the reverse
+// of a hand-over on the browser's thread (a deadlock), and would touch the
+// instance's cache and rectangles, which only the browser's thread owns;
+// g_destroy and VideoShutdown would free the instance or the controller
+// whose delivery is still on the stack, and VideoShutdown would wait for
+// the dispatch thread to end on that very thread. Served are the calls that
+// take no lock and touch no element: VideoCanPlayType, VideoCanPlayUrl,
+// g_zero_outputs and the inert functions.
+bool RefusedInsideNotification(const char* signature)
+{
+    if (!PluginInstance::IsInsideNotification()) {
+        return false;
+    }
+    Log::Error(signature, ": called from inside notify_event");
+    return true;
+}
+
+// The element's instance for a command, or null when there is none or the
+// command is refused.
+PluginInstance* CommandInstance(const char* signature, OVB_t* handle)
+{
+    return RefusedInsideNotification(signature) ? NULL : g_get_plugin_instance(handle);
+}
+
 // The URL is the value of the last argument whose name begins with "url".
 // Null arrays count as no arguments; null entries print as "(null)".
 std::string FindUrl(const char* signature, int argc, char** argn, char** argv)
@@ -79,10 +111,19 @@ int g_new(OVB_t* handle, int argc, char** argn, char** argv, int)
 {
     static const char* const SIGNATURE = "int g_new(OVB_t*, int, char**, char**, int)";
     Log::Debug(SIGNATURE, ": argc %i, argn argv:", argc);
-    Log::Bare("%s", g_argument_banner);
+    Log::Bare("%s\n", g_argument_banner);
     const std::string url = FindUrl(SIGNATURE, argc, argn, argv);
     if (handle == NULL) {
         Log::Error(SIGNATURE, ": handle == NULL");
+        return -1;
+    }
+    if (RefusedInsideNotification(SIGNATURE)) {
+        return -1;
+    }
+    // A second instance would leave the first one alive and counted, so the
+    // count of instances would never return to 0.
+    if (handle->plugin_instance != NULL) {
+        Log::Error(SIGNATURE, ": plugin_instance != NULL");
         return -1;
     }
     PluginInstance* instance = PluginInstance::CreatePluginInstance(handle, url, g_browser_video_funcs);
@@ -96,8 +137,9 @@ int g_new(OVB_t* handle, int argc, char** argn, char** argv, int)
 
 int g_destroy(OVB_t* handle)
 {
-    Log::Debug("int g_destroy(OVB_t*)", ": instance %p", static_cast<void*>(handle));
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_destroy(OVB_t*)";
+    Log::Debug(SIGNATURE, ": instance %p", static_cast<void*>(handle));
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     if (instance == NULL) {
         return -1;
     }
@@ -108,15 +150,17 @@ int g_destroy(OVB_t* handle)
 
 int g_play(OVB_t* handle)
 {
-    Log::Verbose("int g_play(OVB_t*)", ": ");
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_play(OVB_t*)";
+    Log::Verbose(SIGNATURE, ": ");
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     return instance != NULL ? instance->Play() : -1;
 }
 
 int g_pause(OVB_t* handle)
 {
-    Log::Verbose("int g_pause(OVB_t*)", ": ");
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_pause(OVB_t*)";
+    Log::Verbose(SIGNATURE, ": ");
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     return instance != NULL ? instance->Pause() : -1;
 }
 
@@ -132,20 +176,21 @@ int g_inert_ok_b(OVB_t*, void*, void*)
 
 int g_get_position(OVB_t* handle, double* seconds)
 {
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    PluginInstance* instance = CommandInstance("int g_get_position(OVB_t*, double*)", handle);
     return instance != NULL ? instance->GetPosition(seconds) : -1;
 }
 
 int g_set_position(OVB_t* handle, double seconds)
 {
-    Log::Verbose("int g_set_position(OVB_t*, double)", ": %f", seconds);
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_set_position(OVB_t*, double)";
+    Log::Verbose(SIGNATURE, ": %f", seconds);
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     return instance != NULL ? instance->SetPosition(seconds) : -1;
 }
 
 int g_get_duration(OVB_t* handle, double* seconds)
 {
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    PluginInstance* instance = CommandInstance("int g_get_duration(OVB_t*, double*)", handle);
     return instance != NULL ? instance->GetDuration(seconds) : -1;
 }
 
@@ -166,21 +211,23 @@ int g_zero_outputs(OVB_t*, int32_t* first, int32_t* second, int64_t* third)
 
 int g_set_display_rect(OVB_t* handle, OVB_Rect first, OVB_Rect second, void* context)
 {
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    PluginInstance* instance = CommandInstance("int g_set_display_rect(OVB_t*, OVB_Rect, OVB_Rect, void*)", handle);
     return instance != NULL ? instance->SetDisplayRect(first, second, context) : -1;
 }
 
 int g_set_volume(OVB_t* handle, double volume)
 {
-    Log::Verbose("int g_set_volume(OVB_t*, double)", ": %f", volume);
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_set_volume(OVB_t*, double)";
+    Log::Verbose(SIGNATURE, ": %f", volume);
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     return instance != NULL ? instance->SetVolume(volume) : -1;
 }
 
 int g_set_playback_rate(OVB_t* handle, double rate)
 {
-    Log::Verbose("int g_set_playback_rate(OVB_t*, double)", ": %f", rate);
-    PluginInstance* instance = g_get_plugin_instance(handle);
+    static const char* const SIGNATURE = "int g_set_playback_rate(OVB_t*, double)";
+    Log::Verbose(SIGNATURE, ": %f", rate);
+    PluginInstance* instance = CommandInstance(SIGNATURE, handle);
     return instance != NULL ? instance->SetPlaybackRate(rate) : -1;
 }
 
@@ -251,7 +298,11 @@ void FillBackendFuncs(VideoBackendFuncs& funcs)
 VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackendFuncs* backendFuncs)
 {
     static const char* const SIGNATURE = "int VideoInitialize(BrowserVideoFuncs*, VideoBackendFuncs*)";
+    LogSettings::ReadEnvironment();
     Log::Debug(SIGNATURE, ": ");
+    if (RefusedInsideNotification(SIGNATURE)) {
+        return -1;
+    }
     if (nsTable == NULL || backendFuncs == NULL) {
         Log::Error(SIGNATURE, ": nsTable or backendFuncs == NULL");
         return -1;
@@ -278,7 +329,11 @@ VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackend
 // controller when it plays again.
 VIDEOBACKEND_EXPORT int VideoShutdown()
 {
-    Log::Debug("int VideoShutdown()", ": ");
+    static const char* const SIGNATURE = "int VideoShutdown()";
+    Log::Debug(SIGNATURE, ": ");
+    if (RefusedInsideNotification(SIGNATURE)) {
+        return -1;
+    }
     PlaybackControllerProxy::ReleaseActiveProxy();
     PlaybackController::Destroy();
     return 0;

@@ -4,6 +4,10 @@
 // byte for byte. The lines are taken from one call before the run; the
 // command's time also holds its lock and its library call, so the ratio
 // per line is, if anything, on the high side.
+//
+// With VIDEOBACKEND_LOG_LEVEL=error the same command writes nothing: it is
+// measured against itself with its lines, and one filtered [VERBOSE] line
+// against formatting that line alone, which it must not do.
 #ifndef BENCH_LOGBENCHMARKS_H
 #define BENCH_LOGBENCHMARKS_H
 

@@ -3,12 +3,12 @@
 # qemu-user installed, CTest runs the cross-built tests on this machine
 # through the emulator, with the cross libraries as its root:
 #
-#   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
-#   cmake --build build-arm -j2 && ctest --test-dir build-arm
+#   cmake --preset arm && cmake --build --preset arm -j2 && ctest --preset arm
 #
+# (the presets arm and box-arm of CMakePresets.json name this file).
 # An integrator's own toolchain file looks the same with the box's
 # compilers, sysroot and flags; the plug-in alone needs nothing else
-# (-DBUILD_TESTING=OFF -DVB_BUILD_TOOLS=OFF). GoogleTest for the cross
+# (-DBUILD_TESTING=OFF -DVB_BUILD_TOOLS=OFF: the box preset). GoogleTest for the cross
 # build is built from Debian's sources (tests/CMakeLists.txt).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)

@@ -16,9 +16,10 @@
 // adapter is no longer registered with the player library.
 //
 // Left out on purpose, being the browser's side of the contract: counts
-// larger than their arrays (the plug-in cannot know an array's length),
-// records shorter than the three members the plug-in copies, and g_new on a
-// handle that still holds a live instance.
+// larger than their arrays (the plug-in cannot know an array's length) and
+// records shorter than the three members the plug-in copies. A g_new on a
+// handle that still holds a live instance, which the plug-in refuses, has
+// its own backend test; here such a handle is destroyed first.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -14,7 +14,22 @@
 extern "C" {
 #endif
 
-typedef enum vornstbapi_playbackState {
+/*
+ * The library reports states and events as ints, and a faulty or newer
+ * library may report values outside these tables, negative ones included.
+ * In C++ the two enumerations therefore have int as their fixed type, so
+ * that every such value is a value of the type; without it, a value beyond
+ * the enumerators' range would be undefined behaviour the moment it is
+ * loaded. C keeps the plain declaration: its enumerations are int-sized,
+ * and both views have the size and alignment of int (also on 32-bit ARM).
+ */
+#ifdef __cplusplus
+#define VORNSTBAPI_ENUM(name) enum name : int
+#else
+#define VORNSTBAPI_ENUM(name) enum name
+#endif
+
+typedef VORNSTBAPI_ENUM(vornstbapi_playbackState) {
     VORNSTBAPI_STATE_STOPPED = 1,
     VORNSTBAPI_STATE_INITIALIZING = 2,
     VORNSTBAPI_STATE_PLAYING = 3,
@@ -25,7 +40,7 @@ typedef enum vornstbapi_playbackState {
     VORNSTBAPI_STATE_DEINITIALIZING = 8
 } vornstbapi_playbackState;
 
-typedef enum vornstbapi_playbackEvent {
+typedef VORNSTBAPI_ENUM(vornstbapi_playbackEvent) {
     VORNSTBAPI_EVENT_NONE = 1,
     VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED = 2,
     VORNSTBAPI_EVENT_MEDIA_READ_STALLED = 3,
@@ -38,6 +53,8 @@ typedef enum vornstbapi_playbackEvent {
     VORNSTBAPI_EVENT_ERROR_MEDIA_PROTOCOL_NOT_SUPPORTED = 10,
     VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED = 11
 } vornstbapi_playbackEvent;
+
+#undef VORNSTBAPI_ENUM
 
 /* Track descriptions; the library owns the records it hands out. */
 typedef struct vornstbapi_audioTrack {

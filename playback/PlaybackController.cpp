@@ -51,7 +51,18 @@ const double MAX_RATE = 32.0;
 const double POSITION_LIMIT = 2147483648.0;
 
 const useconds_t STOP_RETRY_INTERVAL_US = 100000;
-const int STOP_RETRIES = 300;
+// The stop's budget, in pauses of 100 ms: 301 quick attempts. An attempt
+// whose adapter Stop timed out has waited 3 s for the player besides its
+// pause and uses up 31 of them, so a player that accepts the stop but
+// never gets there is given up after about 31 s, not 301 times 3.1 s.
+const int STOP_BUDGET = 301;
+const int TIMED_OUT_STOP_COST = 31;
+
+int WholeSeconds(double seconds)
+{
+    const int wholeSeconds = static_cast<int>(seconds);
+    return wholeSeconds != 0 ? wholeSeconds : 1;
+}
 
 // Every controller exists only once the adapter does, so the adapter is
 // never null here.
@@ -113,6 +124,9 @@ PlaybackController::PlaybackController()
     , m_Duration(0.0)
     , m_PlayState(PLAY_STATE_IDLE)
     , m_PlaybackRate(1.0)
+    , m_PlaybackMark(0)
+    , m_SeekMark(0)
+    , m_SeekUnderway(false)
 {
     static const char* const SIGNATURE = "PlaybackController::PlaybackController()";
     Log::Verbose(SIGNATURE, ": ");
@@ -148,22 +162,43 @@ bool PlaybackController::Play()
     }
 }
 
-// The play state is set before the adapter is called and stays when the
-// call fails: it is what the browser asked for.
+// The play state is set before the adapter is called: it is what the
+// browser asked for. A start that the player refused goes back to the
+// state before, so that the next Play asks the player again; one that only
+// timed out may still happen and keeps it.
 int PlaybackController::StartPlayback()
 {
+    const int previous = m_PlayState;
     m_IsLiveStream = false;
     m_PlayState = PLAY_STATE_PLAYING;
-    return Api().Play(m_PlaybackUrl.c_str());
+    const int result = PlayUrl();
+    int playing = PLAY_STATE_PLAYING;
+    if (result != STB_OK && result != STB_TIMEOUT) {
+        m_PlayState.compare_exchange_strong(playing, previous);
+    }
+    return result;
 }
 
-// A live stream was stopped by the pause, so it starts again from its URL.
+// A live stream was stopped by the pause, so it starts again from its URL
+// and stays live.
 int PlaybackController::ContinuePlayback()
 {
     bool live = false;
     IsLiveStream(live);
     m_PlayState = PLAY_STATE_PLAYING;
-    return live ? Api().Play(m_PlaybackUrl.c_str()) : Api().Resume();
+    const int result = live ? PlayUrl() : Api().Resume();
+    int playing = PLAY_STATE_PLAYING;
+    if (result != STB_OK && result != STB_TIMEOUT) {
+        m_PlayState.compare_exchange_strong(playing, PLAY_STATE_PAUSED);
+    }
+    return result;
+}
+
+// The reports queued so far are about the media before this start.
+int PlaybackController::PlayUrl()
+{
+    m_PlaybackMark = Api().LastQueuedReport();
+    return Api().Play(m_PlaybackUrl.c_str());
 }
 
 bool PlaybackController::Pause()
@@ -176,15 +211,33 @@ bool PlaybackController::Pause()
         bool live = false;
         IsLiveStream(live);
         m_PlayState = PLAY_STATE_PAUSED;
-        return (live ? Api().Stop() : Api().Pause()) == STB_OK;
+        if (live) {
+            return Api().Stop() == STB_OK;
+        }
+        const int paused = Api().Pause();
+        return paused == STB_OK || StopIfRefusedAsLive(paused);
     }
     default:
         return false;
     }
 }
 
+// A pause right after the first "playing" can reach the player before the
+// dispatch thread has asked whether the media is live. The player's "the
+// media cannot do that" then answers the question, and a live stream is
+// stopped as every later pause of it would be.
+bool PlaybackController::StopIfRefusedAsLive(int pauseResult)
+{
+    if (pauseResult != STB_LIB_ERROR_1001) {
+        return false;
+    }
+    DetectLiveStream();
+    return m_IsLiveStream && Api().Stop() == STB_OK;
+}
+
 // The adapter refuses to stop in some states and waits in others, so the
-// stop is repeated until the player reports "stopped": 301 attempts at most.
+// stop is repeated until the player reports "stopped", within the budget.
+// A stopped playback owes no seek any more.
 bool PlaybackController::Stop()
 {
     Log::Verbose("virtual bool PlaybackController::Stop()", ": ");
@@ -192,8 +245,10 @@ bool PlaybackController::Stop()
     m_Duration = 0.0;
     m_PlaybackRate = 1.0;
     m_PlayState = PLAY_STATE_IDLE;
-    for (int attempt = 0;; ++attempt) {
-        Api().Stop();
+    m_PositionPending = false;
+    m_SeekCompletePending = false;
+    for (int spent = 0;;) {
+        const int result = Api().Stop();
         SystemTime::Sleep(STOP_RETRY_INTERVAL_US);
         vornstbapi_playbackState state = UNREAD_STATE;
         if (Api().GetPlaybackState(&state) != STB_OK) {
@@ -202,7 +257,8 @@ bool PlaybackController::Stop()
         if (state == VORNSTBAPI_STATE_STOPPED) {
             return true;
         }
-        if (attempt >= STOP_RETRIES) {
+        spent += result == STB_TIMEOUT ? TIMED_OUT_STOP_COST : 1;
+        if (spent >= STOP_BUDGET) {
             return false;
         }
     }
@@ -210,6 +266,7 @@ bool PlaybackController::Stop()
 
 // A position that is not a number or beyond the player's int seconds is
 // refused like a negative one: it could not be converted to whole seconds.
+// After the end the media is started again and the position kept for it.
 bool PlaybackController::SetPosition(double seconds)
 {
     Log::Verbose("virtual bool PlaybackController::SetPosition(double)", ": %f", seconds);
@@ -217,33 +274,107 @@ bool PlaybackController::SetPosition(double seconds)
         return false;
     }
     if (m_PlayState == PLAY_STATE_ENDED) {
-        m_PendingPosition = seconds;
-        m_PositionPending = true;
+        KeepPosition(seconds);
+        Notify(EVENT_SEEK_COMPLETE);
         Play();
         return true;
     }
     return SetPositionImpl(seconds);
 }
 
-// The player seeks only while playing; a refused seek is reported as done
-// at once so that the browser does not wait for it.
+// When "seek complete" comes, one per seek the browser asks for:
+// - a seek the player takes now completes at the first "playing" that it
+//   reports after it was seeking for it (a "playing" it made before it
+//   took the seek says nothing about the seek);
+// - a seek the player cannot take now (it is paused, still starting,
+//   still seeking an earlier position, or the media ended) is kept, and
+//   completes at once, as a refused one does; the player goes to the
+//   latest kept position at its next "playing", which raises no second
+//   "seek complete";
+// - a seek the player refuses for good completes at once, and so does an
+//   earlier seek that a newly accepted one supersedes.
+// Until the player has been sent a kept position, that position is
+// reported.
 bool PlaybackController::SetPositionImpl(double seconds)
 {
-    int wholeSeconds = static_cast<int>(seconds);
-    if (wholeSeconds == 0) {
-        wholeSeconds = 1;
-    }
-    if (Api().SetPositionInSeconds(wholeSeconds) != STB_OK) {
-        Notify(EVENT_SEEK_COMPLETE);
-        m_SeekCompletePending = false;
-    } else {
+    const int result = Api().SetPositionInSeconds(WholeSeconds(seconds));
+    if (result == STB_OK) {
+        CompleteSupersededSeek();
+        m_PendingPosition = seconds;
+        m_PositionPending = false;
+        m_SeekMark = Api().LastQueuedReport();
+        m_SeekUnderway = false;
         m_SeekCompletePending = true;
+        return true;
     }
+    if (result == STB_INVALID_STATE) {
+        KeepPosition(seconds);
+    } else {
+        m_PositionPending = false;
+    }
+    Notify(EVENT_SEEK_COMPLETE);
     return true;
+}
+
+// Nothing of a playback is to be kept before it starts, and a start
+// begins the media at its beginning: a position in its first second then
+// needs no seek.
+void PlaybackController::KeepPosition(double seconds)
+{
+    const int state = m_PlayState;
+    const bool startsThere = (state == PLAY_STATE_IDLE || state == PLAY_STATE_ENDED) && seconds < 1.0;
+    m_PendingPosition = seconds;
+    m_PositionPending = !startsThere;
+}
+
+// A player that still cannot seek keeps the position for its next
+// "playing"; one that refuses it for good has already had its
+// "seek complete".
+void PlaybackController::ApplyKeptPosition()
+{
+    if (!m_PositionPending.exchange(false)) {
+        return;
+    }
+    if (Api().SetPositionInSeconds(WholeSeconds(m_PendingPosition)) == STB_INVALID_STATE) {
+        m_PositionPending = true;
+    }
+}
+
+// The player may deliver a report some time after it made it, so a
+// report queued after the seek was accepted can still be older than the
+// seek. The seek is under way once a report queued after the acceptance
+// shows the player seeking; the "playing" after that tells that it got
+// there.
+void PlaybackController::NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next)
+{
+    const bool seeking = previous == VORNSTBAPI_STATE_SEEKING || next == VORNSTBAPI_STATE_SEEKING;
+    if (seeking && m_SeekCompletePending && IsMadeAfter(m_SeekMark)) {
+        m_SeekUnderway = true;
+    }
+}
+
+// The player only takes a seek while playing: one it was sent before is
+// done with, and completes now.
+void PlaybackController::CompleteSupersededSeek()
+{
+    if (m_SeekCompletePending.exchange(false)) {
+        Notify(EVENT_SEEK_COMPLETE);
+    }
+}
+
+void PlaybackController::CompleteSeek()
+{
+    if (m_SeekCompletePending && m_SeekUnderway && m_SeekCompletePending.exchange(false)) {
+        Notify(EVENT_SEEK_COMPLETE);
+    }
 }
 
 bool PlaybackController::GetPosition(double& seconds)
 {
+    if (m_PositionPending) {
+        seconds = m_PendingPosition;
+        return true;
+    }
     seconds = 0.0;
     int position = 0;
     if (Api().GetPositionInSeconds(&position) == STB_OK) {
@@ -437,6 +568,7 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
     if (event == VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED) {
         ReadLength();
     }
+    NoteSeekUnderway(previous, next);
     switch (next) {
     case VORNSTBAPI_STATE_BUFFERING:
         if (previous == VORNSTBAPI_STATE_INITIALIZING) {
@@ -444,7 +576,9 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
         }
         break;
     case VORNSTBAPI_STATE_PLAYING:
-        ReactToPlaying();
+        if (IsOfCurrentPlayback()) {
+            ReactToPlaying();
+        }
         break;
     case VORNSTBAPI_STATE_PAUSED:
         if (m_PlayState == PLAY_STATE_PLAYING) {
@@ -452,7 +586,9 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
         }
         break;
     case VORNSTBAPI_STATE_DEINITIALIZING:
-        ReactToDeinitializing(event);
+        if (IsOfCurrentPlayback()) {
+            ReactToDeinitializing(event);
+        }
         break;
     default:
         break;
@@ -488,7 +624,9 @@ void PlaybackController::ApplyRememberedSettings()
 
 // The flags are tested and changed in one step (exchange): the browser's
 // thread may meanwhile stop the player (clearing m_PlaybackStarted for the
-// next owner) or seek, and neither may be undone by this reaction.
+// next owner) or seek, and neither may be undone by this reaction. A seek
+// owed before this report is completed before a kept position is sent,
+// since this report cannot tell that the player got there.
 void PlaybackController::ReactToPlaying()
 {
     if (!m_PlaybackStarted.exchange(true)) {
@@ -497,12 +635,8 @@ void PlaybackController::ReactToPlaying()
         Notify(EVENT_SEEK_COMPLETE);
         DetectLiveStream();
     }
-    if (m_PositionPending.exchange(false)) {
-        SetPositionImpl(m_PendingPosition);
-    }
-    if (m_SeekCompletePending.exchange(false)) {
-        Notify(EVENT_SEEK_COMPLETE);
-    }
+    CompleteSeek();
+    ApplyKeptPosition();
     if (m_PlayState == PLAY_STATE_PAUSED) {
         Api().Pause();
     }
@@ -510,14 +644,37 @@ void PlaybackController::ReactToPlaying()
 
 // An end by "external action" keeps m_PlaybackStarted, so the next start
 // raises none of the start events and the live flag is not asked again.
+// The deinitialisation by "external action" of a paused live stream is
+// the pause's own stop: the stream stays paused, and the next Play starts
+// it again and keeps it live.
 void PlaybackController::ReactToDeinitializing(vornstbapi_playbackEvent event)
 {
+    if (event == VORNSTBAPI_EVENT_EXTERNAL_ACTION && m_PlayState == PLAY_STATE_PAUSED && m_IsLiveStream) {
+        return;
+    }
     m_PlayState = PLAY_STATE_ENDED;
     if (event == VORNSTBAPI_EVENT_EXTERNAL_ACTION) {
         return;
     }
     m_PlaybackStarted = false;
     Notify(EVENT_PLAYBACK_END);
+}
+
+// A report handed over outside the adapter's queue counts as made now.
+bool PlaybackController::IsMadeAfter(unsigned long mark) const
+{
+    const unsigned long report = Api().ReportInDelivery();
+    return report == 0 || report > mark;
+}
+
+// A "playing" or "deinitializing" that comes while the controller is
+// stopped, or that the player reported before the current media was
+// started, is about a playback that is over: the stop's own
+// deinitialisation, a start or a resume of the previous owner's media
+// still queued. It neither starts nor ends the current playback.
+bool PlaybackController::IsOfCurrentPlayback() const
+{
+    return m_PlayState != PLAY_STATE_IDLE && IsMadeAfter(m_PlaybackMark);
 }
 
 const char* PlaybackController::VornPlaybackStateString(vornstbapi_playbackState state)

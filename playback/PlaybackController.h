@@ -80,10 +80,19 @@ private:
     bool IsPlaybackActive(bool& active);
     static bool IsPlaybackActiveImpl(vornstbapi_playbackState state);
     bool IsLiveStream(bool& live);
+    bool StopIfRefusedAsLive(int pauseResult);
     void DetectLiveStream();
 
     int StartPlayback();
     int ContinuePlayback();
+    int PlayUrl();
+    void KeepPosition(double seconds);
+    void ApplyKeptPosition();
+    void NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next);
+    void CompleteSupersededSeek();
+    void CompleteSeek();
+    bool IsMadeAfter(unsigned long mark) const;
+    bool IsOfCurrentPlayback() const;
     void StoreWindow(const OVB_Rect& first, const OVB_Rect& second);
     void ApplyRememberedSettings();
     void ReactToPlaying();
@@ -107,6 +116,13 @@ private:
     std::atomic<int> m_PlayState;
     std::atomic<double> m_PlaybackRate;
     Mutex m_WindowMutex;
+    // The newest report queued when the current media was started, and
+    // when the player accepted the seek that owes its "seek complete":
+    // reports up to these numbers were made before.
+    std::atomic<unsigned long> m_PlaybackMark;
+    std::atomic<unsigned long> m_SeekMark;
+    // A report queued after that acceptance showed the player seeking.
+    std::atomic<bool> m_SeekUnderway;
 
     static std::atomic<IPlaybackController*> m_Instance;
     static std::atomic<bool> m_UnderConstruction;

@@ -32,7 +32,9 @@
 // event queue's lock (also taken by the library's thread, alone).
 // The adapter's stop of its dispatch thread joins it without holding
 // m_CallbackMutex; the browser's notification function runs on the
-// dispatch thread with its locks held and must not call into the plug-in.
+// dispatch thread with its locks held, so the backend table refuses every
+// command that it makes into the plug-in, on either thread (see
+// RefusedInsideNotification in backend/VideoBackend.cpp).
 #ifndef PLAYBACK_PLAYBACKCONTROLLERPROXY_H
 #define PLAYBACK_PLAYBACKCONTROLLERPROXY_H
 

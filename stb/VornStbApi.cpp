@@ -71,6 +71,8 @@ VornStbApi::VornStbApi()
     : m_EventThread(0)
     , m_StopEventThread(false)
     , m_PlaybackEventCallback(NULL)
+    , m_LastQueuedReport(0)
+    , m_ReportInDelivery(0)
 {
 }
 
@@ -299,8 +301,11 @@ pthread_t VornStbApi::RequestEventThreadStop()
 void VornStbApi::VornStbEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
     vornstbapi_playbackEvent event)
 {
-    const PlaybackEventData data = { previous, next, event };
+    PlaybackEventData data = { previous, next, event, 0 };
     VornStbApi* adapter = GetInstance();
+    if (adapter != NULL) {
+        data.m_Sequence = ++adapter->m_LastQueuedReport;
+    }
     if (adapter == NULL || !adapter->m_EventFifo.PutEventData(data)) {
         Log::Error("static void VornStbApi::VornStbEventCallback(vornstbapi_playbackState, vornstbapi_playbackState, "
                    "vornstbapi_playbackEvent)",
@@ -341,6 +346,18 @@ void VornStbApi::DeliverEvent(const PlaybackEventData& data)
 {
     MutexLocker lock(&m_CallbackMutex);
     if (m_PlaybackEventCallback != NULL) {
+        m_ReportInDelivery = data.m_Sequence;
         m_PlaybackEventCallback(data.m_PreviousState, data.m_NewState, data.m_Event);
+        m_ReportInDelivery = 0;
     }
+}
+
+unsigned long VornStbApi::LastQueuedReport() const
+{
+    return m_LastQueuedReport;
+}
+
+unsigned long VornStbApi::ReportInDelivery() const
+{
+    return m_ReportInDelivery;
 }

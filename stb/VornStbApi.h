@@ -32,10 +32,12 @@
 
 class VornStbApi {
 public:
+    // m_Sequence numbers the reports in the order they were queued, from 1.
     struct PlaybackEventData {
         vornstbapi_playbackState m_PreviousState;
         vornstbapi_playbackState m_NewState;
         vornstbapi_playbackEvent m_Event;
+        unsigned long m_Sequence;
     };
 
     // The queue between the library's thread and the dispatch thread,
@@ -62,6 +64,12 @@ public:
     // after it has delivered what is queued. Never call it with null from
     // the dispatch thread: the stop waits for that very thread.
     int SetPlaybackEventCallback(vornstbapi_playbackEventCallback callback);
+
+    // Tell a report made after some moment from one made before it: the
+    // number of the newest report queued so far (0 before any), and that
+    // of the report whose delivery runs now (0 outside a delivery).
+    unsigned long LastQueuedReport() const;
+    unsigned long ReportInDelivery() const;
 
     // Transitions: synchronous, waiting up to 3 s for the player.
     int Play(const char* url);
@@ -159,6 +167,8 @@ private:
     EventFifo m_EventFifo;
     std::atomic<bool> m_StopEventThread;
     vornstbapi_playbackEventCallback m_PlaybackEventCallback;
+    std::atomic<unsigned long> m_LastQueuedReport;
+    std::atomic<unsigned long> m_ReportInDelivery;
 
     static std::atomic<VornStbApi*> m_Instance;
 };

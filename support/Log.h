@@ -1,11 +1,11 @@
-// Diagnostic lines on standard error.
+// Diagnostic lines on standard error, or where and as far as LogSettings
+// says.
 //
 // A line is the level tag and the function's signature text separated by
 // one blank, then a message that begins with ": ", then a newline. Callers
 // pass the signature text as a literal, spelled as integrators grep for it.
 // Bare lines carry no level and no signature. Every line reaches the stream
-// whole, also when several threads write at once, and every line is always
-// written: there is no level filter.
+// whole, also when several threads write at once.
 #ifndef SUPPORT_LOG_H
 #define SUPPORT_LOG_H
 

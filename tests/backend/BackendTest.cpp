@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
-#include "FollowingPlayer.h"
+#include "PlayerScript.h"
 #include "RecordingBrowser.h"
 
 void BackendTest::SetUp()
 {
     Player().Reset();
-    FollowingPlayer::Script();
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
+    Player().SetCanPause(1);
     RecordingBrowser::Clear();
     m_Browser = RecordingBrowser::Record();
     ASSERT_EQ(0, VideoInitialize(&m_Browser, &m_Table));

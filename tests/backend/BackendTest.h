@@ -1,6 +1,6 @@
 // The frame of the backend's unit tests: virtual time for every sleep of
 // the plug-in, a player that follows each transition at once
-// (FollowingPlayer), and a backend initialised for a recording browser with
+// (PlayerScript) with media that can pause, and a backend initialised for a recording browser with
 // the table that VideoInitialize filled. Every test ends with its elements
 // destroyed and the backend shut down, so that the next one starts with
 // no instance and no controller.

@@ -23,6 +23,8 @@ FaultBrowser::FaultBrowser(bool initialize)
     FakePlayer& player = FakePlayer::Get();
     player.Reset();
     PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
+    // Media that can pause: a refused pause is then a fault, not live media.
+    player.SetCanPause(1);
     if (initialize) {
         Initialize();
         return;

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "FakePlayer.h"
-#include "FollowingPlayer.h"
+#include "PlayerScript.h"
 #include "RecordingBrowser.h"
 #include "StderrCapture.h"
 #include "TestElement.h"
@@ -107,7 +107,8 @@ protected:
         ASSERT_NE(nullptr, plugin.initialize);
         ASSERT_NE(nullptr, plugin.shutdown);
         Player().Reset();
-        FollowingPlayer::Script();
+        PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
+        Player().SetCanPause(1);
         RecordingBrowser::Clear();
         m_Browser = RecordingBrowser::Record();
         ASSERT_EQ(0, plugin.initialize(&m_Browser, &m_Table));

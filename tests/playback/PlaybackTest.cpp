@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "PlayerScript.h"
 #include "stb/VornStbApi.h"
 
 void PrintTo(PlaybackEvent event, std::ostream* out)
@@ -49,10 +50,7 @@ void PlaybackTest::SetUp()
     // The adapter announces its creation once; let that not fall into a
     // test's captured lines.
     VornStbApi::GetInstance();
-    m_Player.SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_PLAYING);
-    m_Player.SetStateAfter("vornstbapi_pause", VORNSTBAPI_STATE_PAUSED);
-    m_Player.SetStateAfter("vornstbapi_resume", VORNSTBAPI_STATE_PLAYING);
-    m_Player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
+    PlayerScript::FollowTransitions(VORNSTBAPI_STATE_PLAYING);
 }
 
 // The fake is reset first: its hooks may refer to the test's locals, and a

@@ -144,7 +144,8 @@ class PendingPositionTest : public PlaybackTest, public ::testing::WithParamInte
 };
 
 // A seek after the end starts the media again and goes to the position once
-// the player plays; its "seek complete" follows those of a new start.
+// the player plays; the seek is kept for the restart, so it completes at
+// once, and the restart's "playing" raises no second "seek complete".
 TEST_P(PendingPositionTest, SeekAfterTheEndPlaysAgainThenSeeks)
 {
     PlaybackController& controller = ControllerWithRecorder();
@@ -160,8 +161,8 @@ TEST_P(PendingPositionTest, SeekAfterTheEndPlaysAgainThenSeeks)
     EXPECT_EQ(CallList { "vornstbapi_play(\"http://media/a.mp4\")" }, m_Player.CallsExceptStateReads());
     ReportStart();
     EXPECT_EQ(CallList { "vornstbapi_setPositionInSeconds(30)" }, m_Player.CallsTo("vornstbapi_setPositionInSeconds"));
-    EventList expected = GetParam().atTheNextStart;
-    expected.push_back(SEEKED);
+    EventList expected { SEEKED };
+    expected.insert(expected.end(), GetParam().atTheNextStart.begin(), GetParam().atTheNextStart.end());
     EXPECT_EQ(expected, m_Events.Events());
 }
 

@@ -24,7 +24,7 @@ const int QUEUE_BOUND = 100;
 VornStbApi::PlaybackEventData ToData(const Triple& triple)
 {
     return VornStbApi::PlaybackEventData { static_cast<vornstbapi_playbackState>(triple.previous),
-        static_cast<vornstbapi_playbackState>(triple.next), static_cast<vornstbapi_playbackEvent>(triple.event) };
+        static_cast<vornstbapi_playbackState>(triple.next), static_cast<vornstbapi_playbackEvent>(triple.event), 0 };
 }
 
 Triple ToTriple(const VornStbApi::PlaybackEventData& data)

@@ -28,7 +28,7 @@
 #include "PlayerChaos.h"
 #include "PlayerScript.h"
 #include "RunVerdict.h"
-#include "StderrFile.h"
+#include "StderrCapture.h"
 #include "VirtualTime.h"
 #include "Watchdog.h"
 
@@ -175,7 +175,7 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     if (config.m_Hostile) {
         ReportInsideCalls(reportsInsideCalls);
     }
-    StderrFile log;
+    StderrCapture log(StderrCapture::SanitizerReports::ToRealStderr);
     Watchdog watchdog(log.RealStderr(), WATCHDOG_LIMIT, true);
     const int browser = watchdog.Watch("browser thread (the test's own)");
     watchdog.Start();

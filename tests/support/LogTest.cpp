@@ -86,8 +86,8 @@ Written LongSignature()
 
 Written LongBareLine()
 {
-    const std::string text = Repeated('*', 2500) + "\n";
-    return Written { "LongBareLine", [text] { Log::Bare("%s", text.c_str()); }, text };
+    const std::string text = Repeated('*', 2500);
+    return Written { "LongBareLine", [text] { Log::Bare("%s\n", text.c_str()); }, text + "\n" };
 }
 
 Written Named(const char* name, Written written)

@@ -21,19 +21,22 @@ expect-player volume == 80
 expect-position first >= 2 within 5000
 
 # The second element takes the player over; the first one stops quietly.
-# The hand-over also passes on the second element's position (0), which
-# the player applies once it plays, so wait for it to play on from there.
+# The second clip starts at its beginning, a new start for its element.
 rect second 100 50 640 360 -> 0
 play second -> 0
+expect-event second video-resize within 3000
+expect-event second duration-change within 3000
 expect-event second seek-complete within 3000
 expect-no-event first playback-end for 500
-expect-player state == playing within 3000
+expect-player state == playing
 expect-player window == 100 50 640 360
 expect-duration second == 20 within 1000
 
-# A seek and a volume change on the player's new owner.
+# A seek and a volume change on the player's new owner; "seek complete"
+# comes once the player plays on from there.
 seek second 15 -> 0
 expect-event second seek-complete within 3000
+expect-player state == playing
 expect-position second >= 15 within 1000
 volume second 0.5 -> 0
 expect-player volume == 50 within 1000

@@ -1,6 +1,7 @@
 #include "SimEngine.h"
 
 #include "SimEnvironment.h"
+#include "SimStates.h"
 #include "SimTrace.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 
 namespace {
 
-const double MIN_SPEEDUP = 0.01;
-const double MAX_SPEEDUP = 100000.0;
 // The thread also looks at the player this often when nothing is due, so a
 // change of pace never leaves it asleep for long.
 const std::chrono::milliseconds LONGEST_NAP(50);
@@ -31,7 +30,9 @@ SimEngine& SimEngine::Instance()
 
 SimEngine::SimEngine()
     : m_Callback(nullptr)
-    , m_Speedup(SimEnvironment::Number("VORNSIM_SPEEDUP", 1.0, MIN_SPEEDUP, MAX_SPEEDUP))
+    , m_Observer(nullptr)
+    , m_ObserverUser(nullptr)
+    , m_Speedup(SimEnvironment::Number("VORNSIM_SPEEDUP", 1.0, SIM_MIN_SPEEDUP, SIM_MAX_SPEEDUP))
     , m_TraceLevel(static_cast<int>(SimEnvironment::Number("VORNSIM_TRACE", 0, 0, 2)))
     , m_Reports(0)
     , m_LastRealTime(std::chrono::steady_clock::now())
@@ -51,11 +52,18 @@ int SimEngine::SetCallback(vornstbapi_playbackEventCallback callback)
     return 0;
 }
 
+void SimEngine::SetObserver(vornsim_observer_func observer, void* user)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_DeliveryMutex);
+    m_Observer = observer;
+    m_ObserverUser = user;
+}
+
 void SimEngine::SetSpeedup(double factor)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     CatchUp();
-    m_Speedup = std::min(MAX_SPEEDUP, std::max(MIN_SPEEDUP, factor));
+    m_Speedup = std::min(SIM_MAX_SPEEDUP, std::max(SIM_MIN_SPEEDUP, factor));
     m_Wake.notify_one();
 }
 
@@ -83,6 +91,8 @@ void SimEngine::Status(VornSimStatus& status)
     status.live = media.live ? 1 : 0;
     status.reports = m_Reports;
     std::strncpy(status.url, media.url.c_str(), sizeof(status.url) - 1);
+    if (!media.url.empty())
+        std::strncpy(status.refusal, media.refusal.c_str(), sizeof(status.refusal) - 1);
 }
 
 void SimEngine::CatchUp()
@@ -126,6 +136,11 @@ void SimEngine::Deliver(const SimReport& report)
 {
     std::lock_guard<std::recursive_mutex> lock(m_DeliveryMutex);
     SimTrace::Report(m_TraceLevel, report, m_Callback != nullptr);
+    if (m_Observer != nullptr) {
+        VornSimReport seen{report.previous, report.next, report.event, report.clockMs / 1000.0,
+                           report.positionMs / 1000.0};
+        m_Observer(&seen, m_ObserverUser);
+    }
     if (m_Callback == nullptr)
         return;
     m_Callback(report.previous, report.next, report.event);

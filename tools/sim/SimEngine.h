@@ -7,7 +7,7 @@
 // order with m_Mutex released, so that the callback may call the library
 // again. m_DeliveryMutex is held for each delivery and for every change of
 // the callback: once a change has returned, the old callback is not running
-// and is not called again. Order: m_DeliveryMutex before m_Mutex, never the
+// and is not called again; the same holds for the host's observer. Order: m_DeliveryMutex before m_Mutex, never the
 // other way.
 #ifndef TOOLS_SIM_SIMENGINE_H
 #define TOOLS_SIM_SIMENGINE_H
@@ -39,6 +39,7 @@ public:
     }
 
     int SetCallback(vornstbapi_playbackEventCallback callback);
+    void SetObserver(vornsim_observer_func observer, void* user);
     void SetSpeedup(double factor);
     void Status(VornSimStatus& status);
     int TraceLevel() const { return m_TraceLevel; }
@@ -56,6 +57,8 @@ private:
     std::condition_variable m_Wake;
     std::recursive_mutex m_DeliveryMutex;
     vornstbapi_playbackEventCallback m_Callback;
+    vornsim_observer_func m_Observer;
+    void* m_ObserverUser;
     SimPlayer m_Player;
     double m_Speedup;
     int m_TraceLevel;

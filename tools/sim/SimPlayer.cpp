@@ -215,7 +215,7 @@ bool SimPlayer::TakeReport(SimReport& report)
 
 void SimPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event, double phaseMs)
 {
-    m_Reports.push_back(SimReport{m_State, next, event});
+    m_Reports.push_back(SimReport{m_State, next, event, m_Clock, m_Position});
     m_State = next;
     m_Deadline = phaseMs >= 0.0 ? m_Clock + phaseMs : NEVER;
 }
@@ -228,7 +228,7 @@ void SimPlayer::EnterPlaying()
     m_Opened = true;
     if (m_Media.HasLength())
         m_Reports.push_back(SimReport{VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
-                                      VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED});
+                                      VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED, m_Clock, m_Position});
 }
 
 void SimPlayer::Deinitialize(vornstbapi_playbackEvent event)

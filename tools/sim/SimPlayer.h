@@ -19,6 +19,8 @@ struct SimReport {
     vornstbapi_playbackState previous;
     vornstbapi_playbackState next;
     vornstbapi_playbackEvent event;
+    double clockMs = 0.0;    // simulated time of the change
+    double positionMs = 0.0; // the position then
 };
 
 class SimPlayer {

@@ -25,6 +25,10 @@ inline bool SimStateIn(int state, int mask)
            (SimMask(static_cast<vornstbapi_playbackState>(state)) & mask) != 0;
 }
 
+// The pace of simulated time, library-wide or a clip's own.
+constexpr double SIM_MIN_SPEEDUP = 0.01;
+constexpr double SIM_MAX_SPEEDUP = 100000.0;
+
 constexpr int SIM_RC_OK = 0;
 constexpr int SIM_RC_BAD_ARGUMENT = 1;
 constexpr int SIM_RC_WRONG_STATE = 1000;

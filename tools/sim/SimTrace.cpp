@@ -22,6 +22,12 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
           VornNames::EventName(report.event) + "'");
 }
 
+void SimTrace::Refusal(const char* url, const std::string& why)
+{
+    std::string shown = url == nullptr ? "null" : "'" + SimMedia::Printable(url) + "'";
+    Write("[vornsim] play(" + shown + "): URL refused, " + why + "; the playback fails to open");
+}
+
 void SimTrace::Append(std::string& line, int value, bool)
 {
     line += std::to_string(value);

@@ -30,6 +30,8 @@ public:
     }
 
     static void Report(int level, const SimReport& report, bool delivered);
+    // At every level: "[vornsim] play('URL'): refused, key 'k', value 'v': why; it fails to open".
+    static void Refusal(const char* url, const std::string& why);
 
 private:
     static void Append(std::string& line, int value, bool written);

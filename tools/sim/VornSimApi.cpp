@@ -1,7 +1,10 @@
 // The simulator's own functions (vornsim.h).
 #include "SimEngine.h"
+#include "SimMedia.h"
 #include "SimStates.h"
 #include "vornsim.h"
+
+#include <cstring>
 
 extern "C" {
 
@@ -16,6 +19,24 @@ int vornsim_status(VornSimStatus* status)
 int vornsim_set_speedup(double factor)
 {
     SimEngine::Instance().SetSpeedup(factor);
+    return SIM_RC_OK;
+}
+
+int vornsim_check_url(const char* url, char* reason, unsigned long size)
+{
+    SimMedia media = SimMedia::Parse(url);
+    if (media.wellFormed)
+        return SIM_RC_OK;
+    if (reason != nullptr && size > 0) {
+        std::strncpy(reason, media.refusal.c_str(), size - 1);
+        reason[size - 1] = '\0';
+    }
+    return SIM_RC_BAD_ARGUMENT;
+}
+
+int vornsim_set_observer(vornsim_observer_func observer, void* user)
+{
+    SimEngine::Instance().SetObserver(observer, user);
     return SIM_RC_OK;
 }
 

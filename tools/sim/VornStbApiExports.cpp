@@ -8,6 +8,8 @@
 #include "SimTrace.h"
 #include "vornstbapi.h"
 
+#include <string>
+
 namespace {
 
 const vornstbapi_audioTrack AUDIO_TRACKS[] = {{1, "eng"}, {2, "deu"}};
@@ -125,7 +127,17 @@ int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 
 int vornstbapi_play(const char* url)
 {
-    return Traced("play", [&](SimPlayer& player) { return player.Play(url); }, url);
+    std::string refusal;
+    int result = Traced("play", [&](SimPlayer& player) {
+        int played = player.Play(url);
+        if (played == SIM_RC_OK && !player.Media().wellFormed)
+            refusal = player.Media().refusal;
+        return played;
+    }, url);
+    // Always said, traced or not: the playback that follows fails to open.
+    if (!refusal.empty())
+        SimTrace::Refusal(url, refusal);
+    return result;
 }
 
 int vornstbapi_pause(void)

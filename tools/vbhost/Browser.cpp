@@ -105,7 +105,7 @@ std::string Browser::NameOf(const OVB_t* element) const
     }
     for (const auto& record : m_Destroyed) {
         if (&record->handle == element)
-            return record->name + " (destroyed)";
+            return record->name + DESTROYED;
     }
     char text[48];
     std::snprintf(text, sizeof(text), "unknown element %p", static_cast<const void*>(element));

@@ -41,6 +41,7 @@ public:
     OVB_t* Element(const std::string& name) const;
     // "a", "a (destroyed)" or the address of an element the browser never made.
     std::string NameOf(const OVB_t* element) const;
+    static constexpr const char* DESTROYED = " (destroyed)";
 
     const VideoBackendFuncs& Table() const { return m_Table; }
 

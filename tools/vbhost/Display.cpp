@@ -20,7 +20,7 @@ size_t TerminalColumns(std::FILE* out)
 
 std::string Clock(double seconds)
 {
-    if (!std::isfinite(seconds) || seconds < 0.0)
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 1e9)
         return "--:--";
     long whole = static_cast<long>(seconds);
     char text[32];
@@ -30,7 +30,7 @@ std::string Clock(double seconds)
 
 std::string Bar(double position, double duration)
 {
-    bool known = std::isfinite(duration) && duration > 0.0;
+    bool known = std::isfinite(duration) && duration > 0.0 && std::isfinite(position);
     int filled = known ? static_cast<int>(BAR_WIDTH * std::fmin(1.0, std::fmax(0.0, position / duration))) : 0;
     return "[" + std::string(filled, '#') + std::string(BAR_WIDTH - filled, known ? '-' : '?') + "]";
 }
@@ -49,29 +49,33 @@ void Display::Line(double seconds, const std::string& text)
 {
     ClearProgress();
     std::fprintf(m_Out, "[%8.3f] %s\n", seconds, text.c_str());
-    if (m_Terminal && !m_Progress.empty())
-        std::fprintf(m_Out, "%s", m_Progress.c_str());
+    DrawProgress();
     std::fflush(m_Out);
 }
 
-void Display::Progress(double seconds, const ProgressSample& sample)
+void Display::Progress(double seconds, const std::vector<ProgressSample>& samples)
 {
-    std::string line = FormatProgress(sample);
+    std::vector<std::string> lines;
+    for (const ProgressSample& sample : samples)
+        lines.push_back(m_Terminal ? FormatProgress(sample).substr(0, m_Columns - 1) : FormatProgress(sample));
+    if (lines == m_Progress)
+        return;
     if (m_Terminal) {
-        line = line.substr(0, m_Columns - 1);
-        if (line == m_Progress)
-            return;
         ClearProgress();
-        m_Progress = line;
-        std::fprintf(m_Out, "%s", m_Progress.c_str());
+        m_Progress = lines;
+        DrawProgress();
         std::fflush(m_Out);
         return;
     }
-    if (seconds - m_LastPlainProgress < PLAIN_PROGRESS_INTERVAL || line == m_Progress)
+    if (seconds - m_LastPlainProgress < PLAIN_PROGRESS_INTERVAL)
         return;
     m_LastPlainProgress = seconds;
-    m_Progress = line;
-    Line(seconds, line);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (index >= m_Progress.size() || lines[index] != m_Progress[index])
+            std::fprintf(m_Out, "[%8.3f] %s\n", seconds, lines[index].c_str());
+    }
+    m_Progress = lines;
+    std::fflush(m_Out);
 }
 
 void Display::Finish()
@@ -93,8 +97,21 @@ std::string Display::FormatProgress(const ProgressSample& sample)
     return line;
 }
 
+// The cursor stays at the end of the last progress line, so the block is
+// cleared from there upwards.
 void Display::ClearProgress()
 {
-    if (m_Terminal && !m_Progress.empty())
-        std::fprintf(m_Out, "\r\033[K");
+    if (!m_Terminal || m_Progress.empty())
+        return;
+    std::fprintf(m_Out, "\r\033[K");
+    for (size_t index = 1; index < m_Progress.size(); ++index)
+        std::fprintf(m_Out, "\033[1A\033[K");
+}
+
+void Display::DrawProgress()
+{
+    if (!m_Terminal)
+        return;
+    for (size_t index = 0; index < m_Progress.size(); ++index)
+        std::fprintf(m_Out, "%s%s", index == 0 ? "" : "\n", m_Progress[index].c_str());
 }

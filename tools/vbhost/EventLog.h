@@ -35,6 +35,7 @@ public:
     // Returns when there are more than `known` events or at the deadline.
     void WaitForMore(size_t known, Clock::time_point deadline) const;
     double Seconds() const;
+    Clock::time_point Start() const { return m_Start; }
 
     static const char* TypeName(int type);
     // The script's spelling of a type ("seek-complete"), -1 when unknown.

@@ -45,6 +45,8 @@ bool HostLibraries::Load(const std::string& playerPath, const std::string& plugi
     }
     m_Status = Find<vornsim_status_func>(m_Player, "vornsim_status");
     m_SetSpeedup = Find<vornsim_set_speedup_func>(m_Player, "vornsim_set_speedup");
+    m_CheckUrl = Find<vornsim_check_url_func>(m_Player, "vornsim_check_url");
+    m_SetObserver = Find<vornsim_set_observer_func>(m_Player, "vornsim_set_observer");
     m_GetPlaybackState = Find<int (*)(vornstbapi_playbackState*)>(m_Player, "vornstbapi_getPlaybackState");
     return true;
 }
@@ -58,6 +60,19 @@ void HostLibraries::SetSpeedup(double factor) const
 {
     if (m_SetSpeedup != nullptr)
         m_SetSpeedup(factor);
+}
+
+std::string HostLibraries::SimulatorRefusal(const std::string& url) const
+{
+    char reason[VORNSIM_URL_SIZE] = "";
+    if (m_CheckUrl == nullptr || m_CheckUrl(url.c_str(), reason, sizeof(reason)) == 0)
+        return "";
+    return reason[0] != '\0' ? reason : "refused";
+}
+
+bool HostLibraries::SetObserver(vornsim_observer_func observer, void* user) const
+{
+    return m_SetObserver != nullptr && m_SetObserver(observer, user) == 0;
 }
 
 int HostLibraries::PlayerState() const

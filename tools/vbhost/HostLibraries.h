@@ -32,6 +32,11 @@ public:
     bool IsSimulator() const { return m_Status != nullptr; }
     bool SimulatorStatus(VornSimStatus& status) const;
     void SetSpeedup(double factor) const;
+    // Empty when the URL is fine or the player is not the simulator;
+    // otherwise why the simulator refuses it.
+    std::string SimulatorRefusal(const std::string& url) const;
+    // The simulator's observer of the player's reports; false without one.
+    bool SetObserver(vornsim_observer_func observer, void* user) const;
     // The player's state as the library reports it, or 0 when it does not.
     int PlayerState() const;
 
@@ -44,6 +49,8 @@ private:
     VideoCanPlayUrlFunc m_CanPlayUrl = nullptr;
     vornsim_status_func m_Status = nullptr;
     vornsim_set_speedup_func m_SetSpeedup = nullptr;
+    vornsim_set_observer_func m_SetObserver = nullptr;
+    vornsim_check_url_func m_CheckUrl = nullptr;
     int (*m_GetPlaybackState)(vornstbapi_playbackState*) = nullptr;
 };
 

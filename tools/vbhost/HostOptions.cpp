@@ -1,22 +1,42 @@
 #include "HostOptions.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-bool ParsePositive(const char* text, double& value)
+bool ParseWithin(const std::string& text, double minimum, double maximum, double& value)
 {
     char* end = nullptr;
-    double parsed = std::strtod(text, &end);
-    if (end == text || *end != '\0' || parsed <= 0.0)
+    double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(parsed) || parsed < minimum || parsed > maximum)
         return false;
     value = parsed;
     return true;
 }
 
-// Options that take a value: --name VALUE or --name=VALUE.
-bool TakeValue(int argc, char** argv, int& index, const char* name, std::string& value)
+bool ParseRect(const std::string& text, std::array<int, 4>& rect)
+{
+    const char* at = text.c_str();
+    for (size_t index = 0; index < rect.size(); ++index) {
+        char* end = nullptr;
+        errno = 0;
+        long value = std::strtol(at, &end, 10);
+        bool separated = index + 1 < rect.size() ? *end == ',' : *end == '\0';
+        if (end == at || !separated || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+            return false;
+        rect[index] = static_cast<int>(value);
+        at = end + 1;
+    }
+    return true;
+}
+
+// Options that take a value: --name VALUE or --name=VALUE. `missing` is
+// set when the name matches but no value follows.
+bool TakeValue(int argc, char** argv, int& index, const char* name, std::string& value, bool& missing)
 {
     size_t length = std::strlen(name);
     const char* argument = argv[index];
@@ -26,50 +46,110 @@ bool TakeValue(int argc, char** argv, int& index, const char* name, std::string&
         value = argument + length + 1;
         return true;
     }
-    if (argument[length] != '\0' || index + 1 >= argc)
+    if (argument[length] != '\0')
         return false;
+    if (index + 1 >= argc) {
+        missing = true;
+        return false;
+    }
     value = argv[++index];
     return true;
 }
 
 bool SetCommand(const std::string& word, HostOptions& options)
 {
-    if (word == "play")
-        options.command = HostOptions::Command::Play;
-    else if (word == "run")
-        options.command = HostOptions::Command::Run;
-    else if (word == "help")
+    static const struct {
+        const char* word;
+        HostOptions::Command command;
+    } COMMANDS[] = {{"play", HostOptions::Command::Play}, {"run", HostOptions::Command::Run},
+                    {"help", HostOptions::Command::Help}, {"version", HostOptions::Command::Version}};
+    for (const auto& entry : COMMANDS) {
+        if (word == entry.word) {
+            options.command = entry.command;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseFlag(const char* argument, HostOptions& options)
+{
+    if (std::strcmp(argument, "--quiet") == 0)
+        options.quiet = true;
+    else if (std::strcmp(argument, "--keep-going") == 0)
+        options.keepGoing = true;
+    else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)
         options.command = HostOptions::Command::Help;
+    else if (std::strcmp(argument, "--version") == 0)
+        options.command = HostOptions::Command::Version;
     else
         return false;
     return true;
 }
 
+std::string NotFile(const char* option)
+{
+    return std::string(option) + " wants a file name";
+}
+
+bool ParseValued(int argc, char** argv, int& index, HostOptions& options, std::string& error)
+{
+    const struct {
+        const char* name;
+        std::string* target;
+    } FILES[] = {{"--player-lib", &options.playerLibrary}, {"--plugin", &options.plugin},
+                 {"--log", &options.logFile},             {"--timeline", &options.timelineFile},
+                 {"--trace", &options.traceFile},         {"--junit", &options.junitFile}};
+    std::string value;
+    bool missing = false;
+    for (const auto& file : FILES) {
+        if (TakeValue(argc, argv, index, file.name, value, missing)) {
+            if (value.empty())
+                error = NotFile(file.name);
+            *file.target = value;
+            return true;
+        }
+        if (missing) {
+            error = NotFile(file.name);
+            return true;
+        }
+    }
+    if (TakeValue(argc, argv, index, "--timeout", value, missing) || missing) {
+        if (!ParseWithin(value, 0.0, HostOptions::MAX_TIMEOUT_SECONDS, options.timeoutSeconds) ||
+            options.timeoutSeconds <= 0.0)
+            error = "--timeout wants a number of seconds above 0 and up to 604800 (a week), not '" + value + "'";
+    } else if (TakeValue(argc, argv, index, "--speedup", value, missing) || missing) {
+        if (!ParseWithin(value, 0.01, 100000.0, options.speedup))
+            error = "--speedup wants a factor from 0.01 to 100000, not '" + value + "'";
+    } else if (TakeValue(argc, argv, index, "--rect", value, missing) || missing) {
+        options.hasRect = ParseRect(value, options.rect);
+        if (!options.hasRect)
+            error = "--rect wants X,Y,W,H: four whole numbers within int, not '" + value + "'";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool ParseOption(int argc, char** argv, int& index, HostOptions& options, std::string& error)
 {
-    std::string value;
-    const char* argument = argv[index];
-    if (std::strcmp(argument, "--quiet") == 0) {
-        options.quiet = true;
-    } else if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-        options.command = HostOptions::Command::Help;
-    } else if (TakeValue(argc, argv, index, "--player-lib", value)) {
-        options.playerLibrary = value;
-    } else if (TakeValue(argc, argv, index, "--plugin", value)) {
-        options.plugin = value;
-    } else if (TakeValue(argc, argv, index, "--log", value)) {
-        options.logFile = value;
-    } else if (TakeValue(argc, argv, index, "--rect", value)) {
-        options.rect = value;
-    } else if (TakeValue(argc, argv, index, "--timeout", value)) {
-        if (!ParsePositive(value.c_str(), options.timeoutSeconds))
-            error = "--timeout wants a number of seconds above 0, not '" + value + "'";
-    } else if (TakeValue(argc, argv, index, "--speedup", value)) {
-        if (!ParsePositive(value.c_str(), options.speedup))
-            error = "--speedup wants a factor above 0, not '" + value + "'";
-    } else {
-        error = std::string("unknown option or missing value: ") + argument;
-    }
+    if (ParseFlag(argv[index], options) || ParseValued(argc, argv, index, options, error))
+        return error.empty();
+    error = std::string("unknown option ") + argv[index];
+    return false;
+}
+
+bool CheckCombination(const HostOptions& options, std::string& error)
+{
+    if (options.target.empty())
+        error = options.command == HostOptions::Command::Play ? "play wants a URL" : "run wants a script file or -";
+    else if (!options.logFile.empty() && options.quiet)
+        error = "--log and --quiet exclude each other";
+    else if (options.hasRect && options.command != HostOptions::Command::Play)
+        error = "--rect is for play; a script sets rectangles with 'rect'";
+    else if (options.command == HostOptions::Command::Play &&
+             options.target.find_first_of(" \t\r\n") != std::string::npos)
+        error = "play: the URL must not contain blanks or line breaks";
     return error.empty();
 }
 
@@ -86,7 +166,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& options, std::string
                 return false;
         } else if (positional == 0) {
             if (!SetCommand(argument, options)) {
-                error = std::string("unknown command '") + argument + "' (play, run or help)";
+                error = std::string("unknown command '") + argument + "' (play, run, help or version)";
                 return false;
             }
             ++positional;
@@ -98,34 +178,40 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& options, std::string
             return false;
         }
     }
-    if (options.command == Command::Help)
+    if (options.command == Command::Help || options.command == Command::Version)
         return true;
     if (options.command == Command::None) {
         error = "no command given (play URL or run SCRIPT)";
         return false;
     }
-    if (options.target.empty()) {
-        error = options.command == Command::Play ? "play wants a URL" : "run wants a script file or -";
-        return false;
-    }
-    if (!options.logFile.empty() && options.quiet) {
-        error = "--log and --quiet exclude each other";
-        return false;
-    }
-    return true;
+    return CheckCombination(options, error);
 }
 
 const char* HostOptions::Usage()
 {
-    return "usage: vbhost [options] play URL\n"
-           "       vbhost [options] run SCRIPT|-\n"
+    return "usage: vbhost [options] play URL      play one element's media to its end\n"
+           "       vbhost [options] run SCRIPT    run a scenario script (- reads standard input)\n"
+           "       vbhost help | --help | -h      this text\n"
+           "       vbhost version | --version     the version\n"
            "options:\n"
            "  --player-lib PATH  player library to load (default: the built simulator)\n"
            "  --plugin PATH      plug-in to load (default: the built libvideobackend.so)\n"
-           "  --timeout SECONDS  give up after this long (exit 3)\n"
-           "  --speedup FACTOR   simulated seconds per real second (simulator only)\n"
+           "  --timeout SECONDS  give up after this long, above 0 and up to a week (exit 3)\n"
+           "  --speedup FACTOR   simulated seconds per real second, 0.01 to 100000 (simulator only)\n"
            "  --rect X,Y,W,H     play: the element's display rectangle\n"
-           "  --log FILE         write the plug-in's diagnostic lines to FILE\n"
-           "  --quiet            hide the plug-in's diagnostic lines\n"
-           "exit status: 0 success, 1 failed expectation or playback, 2 bad input, 3 time-out\n";
+           "  --log FILE         the plug-in's diagnostic lines go to FILE (- : standard error)\n"
+           "  --quiet            drop the plug-in's diagnostic lines (sanitizer reports still show)\n"
+           "  --timeline FILE    write the run as a timeline page (HTML, opens in any browser)\n"
+           "  --trace FILE       write the run as JSON records: commands, reports, events, expectations\n"
+           "  --junit FILE       write a JUnit XML report, one test case per expectation\n"
+           "  --keep-going       report every failed expectation instead of stopping at the first\n"
+           "Without --log or --quiet the plug-in's lines go to a log file when standard output\n"
+           "and standard error are a terminal (vbhost says which), else to standard error.\n"
+           "environment:\n"
+           "  TMPDIR             folder of that log file (default /tmp)\n"
+           "  VORNSIM_SPEEDUP    the simulator's pace (--speedup sets it)\n"
+           "  VORNSIM_TRACE      1: the simulator traces every call and report; 2: also the frequent reads\n"
+           "  VORNSIM_SCREEN_SIZE, VORNSIM_VIDEO_MODE  the simulated box's screen\n"
+           "exit status: 0 success, 1 failed expectation or playback, 2 bad input, 3 time-out\n"
+           "docs: docs/vbhost.md (options, scenario language, trace format), docs/simulator.md (sim:// URLs)\n";
 }

@@ -2,22 +2,31 @@
 #ifndef TOOLS_VBHOST_HOSTOPTIONS_H
 #define TOOLS_VBHOST_HOSTOPTIONS_H
 
+#include <array>
 #include <string>
 
 struct HostOptions {
-    enum class Command { None, Play, Run, Help };
+    enum class Command { None, Play, Run, Help, Version };
+
+    static constexpr double MAX_TIMEOUT_SECONDS = 604800.0; // a week
 
     Command command = Command::None;
     std::string target;       // the URL of play, the script of run ("-": standard input)
     std::string playerLibrary;
     std::string plugin;
-    std::string logFile;
+    std::string logFile;      // "-": the plug-in's lines stay on standard error
     bool quiet = false;
     double timeoutSeconds = 0.0; // 0: no limit
     double speedup = 0.0;        // 0: the simulator's own default
-    std::string rect;            // play: "X,Y,W,H"
+    bool hasRect = false;        // play: --rect given
+    std::array<int, 4> rect{};   // play: X, Y, W, H
+    std::string timelineFile;
+    std::string traceFile;
+    std::string junitFile;
+    bool keepGoing = false;
 
-    // Fills `options` or says in `error` what is wrong, in one line.
+    // Fills `options` or says in `error` what is wrong, in one line that
+    // names the option or argument.
     static bool Parse(int argc, char** argv, HostOptions& options, std::string& error);
     static const char* Usage();
 };

@@ -4,7 +4,10 @@
 #include "PlayerFields.h"
 #include "VornNames.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -44,16 +47,30 @@ public:
         char* end = nullptr;
         double value = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0' || !std::isfinite(value))
-            throw SyntaxError{std::string(what) + " must be a number, not '" + word + "'"};
+            throw SyntaxError{std::string(what) + " must be a finite number, not '" + word + "'"};
         return value;
     }
 
-    double AtLeast(const char* what, double minimum)
+    double Within(const char* what, double minimum, double maximum)
     {
         double value = Number(what);
-        if (value < minimum)
-            throw SyntaxError{std::string(what) + " must not be below " + Format(minimum)};
+        if (value < minimum || value > maximum)
+            throw SyntaxError{std::string(what) + " must be from " + Format(minimum) + " to " + Format(maximum) +
+                              ", not " + Format(value)};
         return value;
+    }
+
+    double Whole(const char* what, double minimum, double maximum)
+    {
+        double value = Within(what, minimum, maximum);
+        if (value != std::floor(value))
+            throw SyntaxError{std::string(what) + " must be a whole number, not " + Format(value)};
+        return value;
+    }
+
+    double Milliseconds(const char* what)
+    {
+        return Within(what, 0.0, Script::MAX_MS);
     }
 
     // A trailing "KEYWORD MS", else the default.
@@ -68,7 +85,7 @@ public:
             ++m_Next;
             return FOREVER_MS;
         }
-        return AtLeast("the time limit", 0.0);
+        return Milliseconds("the time limit (or 'forever')");
     }
 
     void End()
@@ -84,8 +101,9 @@ public:
             return false;
         const std::string& word = m_Words.back();
         char* end = nullptr;
+        errno = 0;
         long value = std::strtol(word.c_str(), &end, 10);
-        if (word.empty() || *end != '\0')
+        if (word.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
             throw SyntaxError{"'->' wants a result such as 0 or -1, not '" + word + "'"};
         result = static_cast<int>(value);
         m_Words.resize(m_Words.size() - 2);
@@ -104,6 +122,7 @@ public:
     static std::string Format(double value)
     {
         std::ostringstream text;
+        text.precision(12);
         text << value;
         return text.str();
     }
@@ -143,19 +162,19 @@ void Arguments(Tokens& tokens, ScriptCommand& command)
 
 void OneNumber(Tokens& tokens, ScriptCommand& command)
 {
-    command.numbers.push_back(tokens.Number("the value"));
+    command.numbers.push_back(tokens.Within("the value", -Script::MAX_VALUE, Script::MAX_VALUE));
     tokens.End();
 }
 
 void OneDuration(Tokens& tokens, ScriptCommand& command)
 {
-    command.numbers.push_back(tokens.AtLeast("the milliseconds", 0.0));
+    command.numbers.push_back(tokens.Milliseconds("the milliseconds"));
     tokens.End();
 }
 
 void Factor(Tokens& tokens, ScriptCommand& command)
 {
-    command.numbers.push_back(tokens.AtLeast("the factor", 0.01));
+    command.numbers.push_back(tokens.Within("the factor", 0.01, 100000.0));
     tokens.End();
 }
 
@@ -164,7 +183,7 @@ void Rectangles(Tokens& tokens, ScriptCommand& command)
     if (tokens.Left() != 4 && tokens.Left() != 8)
         throw SyntaxError{"rect wants X Y W H, or X Y W H X Y W H for two rectangles"};
     while (!tokens.Empty())
-        command.numbers.push_back(tokens.Number("a rectangle's value"));
+        command.numbers.push_back(tokens.Whole("a rectangle's value", INT32_MIN, INT32_MAX));
     if (command.numbers.size() == 4)
         command.numbers.insert(command.numbers.end(), command.numbers.begin(), command.numbers.end());
 }
@@ -242,8 +261,8 @@ void ExpectedNumbers(Tokens& tokens, ScriptCommand& command, size_t count)
         }
         char* end = nullptr;
         command.numbers.push_back(std::strtod(word.c_str(), &end));
-        if (*end != '\0')
-            throw SyntaxError{"'" + word + "' is no number"};
+        if (*end != '\0' || !std::isfinite(command.numbers.back()))
+            throw SyntaxError{"'" + word + "' is no finite number (nan: none)"};
     }
 }
 
@@ -355,30 +374,150 @@ ScriptCommand ParseLine(std::vector<std::string> words, std::set<std::string>& a
     return command;
 }
 
+// A script line, or a repeat block with the lines inside it.
+struct Node {
+    int line = 0;
+    std::string text;
+    std::vector<std::string> words;
+    int passes = 0; // a block's; 0 for a plain line
+    std::vector<Node> body;
+};
+
+struct LineError {
+    int line;
+    std::string message;
+};
+
+int Passes(const std::vector<std::string>& words)
+{
+    if (words.size() != 2)
+        throw SyntaxError{"repeat wants a number of passes: repeat N"};
+    Tokens tokens({words[1]});
+    return static_cast<int>(tokens.Whole("the number of passes", 1, Script::MAX_REPEAT));
+}
+
+// Builds the tree of blocks from the script's lines.
+class BlockReader {
+public:
+    explicit BlockReader(const std::string& text)
+        : m_Lines(text)
+    {
+    }
+
+    std::vector<Node> Read()
+    {
+        std::vector<Node> top;
+        ReadInto(top, 0, 0);
+        return top;
+    }
+
+private:
+    // Reads lines into `nodes` up to the "end" of the block that opened at
+    // `openLine`, or to the end of the text for the script itself (depth 0).
+    void ReadInto(std::vector<Node>& nodes, int depth, int openLine)
+    {
+        std::string line;
+        while (std::getline(m_Lines, line)) {
+            Node node;
+            node.line = ++m_Number;
+            node.words = Split(line, node.text);
+            if (node.words.empty())
+                continue;
+            if (node.words[0] == "end") {
+                if (depth == 0)
+                    throw LineError{node.line, "'end' without 'repeat'"};
+                if (node.words.size() != 1)
+                    throw LineError{node.line, "unexpected '" + node.words[1] + "' after 'end'"};
+                return;
+            }
+            if (node.words[0] != "repeat") {
+                nodes.push_back(node);
+                continue;
+            }
+            if (depth >= Script::MAX_NESTING)
+                throw LineError{node.line, "repeat blocks nest at most " + std::to_string(Script::MAX_NESTING) +
+                                               " deep"};
+            try {
+                node.passes = Passes(node.words);
+            } catch (const SyntaxError& syntax) {
+                throw LineError{node.line, syntax.message};
+            }
+            nodes.push_back(node);
+            ReadInto(nodes.back().body, depth + 1, node.line);
+        }
+        if (depth > 0)
+            throw LineError{openLine, "'repeat' without its 'end'"};
+    }
+
+    std::istringstream m_Lines;
+    int m_Number = 0;
+};
+
+// Unrolls the blocks in the order they run, checking each copy's line.
+class Unroller {
+public:
+    explicit Unroller(std::vector<ScriptCommand>& commands)
+        : m_Commands(commands)
+    {
+    }
+
+    void Emit(const std::vector<Node>& nodes, const std::string& pass)
+    {
+        for (const Node& node : nodes) {
+            if (node.passes > 0) {
+                for (int index = 1; index <= node.passes; ++index) {
+                    std::string own = std::to_string(index) + "/" + std::to_string(node.passes);
+                    Emit(node.body, pass.empty() ? own : pass + " " + own);
+                }
+                continue;
+            }
+            if (m_Commands.size() >= Script::MAX_COMMANDS)
+                throw LineError{node.line, "with its repeats the script runs more than " +
+                                               std::to_string(Script::MAX_COMMANDS) + " lines"};
+            try {
+                ScriptCommand command = ParseLine(node.words, m_Alive);
+                command.line = node.line;
+                command.text = node.text;
+                command.pass = pass;
+                m_Commands.push_back(std::move(command));
+            } catch (const SyntaxError& syntax) {
+                throw LineError{node.line, syntax.message + (pass.empty() ? "" : " (in pass " + pass + ")")};
+            }
+        }
+    }
+
+private:
+    std::vector<ScriptCommand>& m_Commands;
+    std::set<std::string> m_Alive;
+};
+
 } // namespace
 
 bool Script::Parse(const std::string& text, const std::string& source, std::vector<ScriptCommand>& commands,
                    std::string& error)
 {
-    std::istringstream lines(text);
-    std::string line;
-    std::set<std::string> alive;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::string kept;
-        std::vector<std::string> words = Split(line, kept);
-        if (words.empty())
-            continue;
-        try {
-            ScriptCommand command = ParseLine(words, alive);
-            command.line = number;
-            command.text = kept;
-            commands.push_back(command);
-        } catch (const SyntaxError& syntax) {
-            error = source + ":" + std::to_string(number) + ": " + syntax.message;
-            return false;
-        }
+    try {
+        BlockReader reader(text);
+        std::vector<Node> nodes = reader.Read();
+        Unroller(commands).Emit(nodes, "");
+    } catch (const LineError& failure) {
+        commands.clear();
+        error = source + ":" + std::to_string(failure.line) + ": " + failure.message;
+        return false;
     }
     return true;
+}
+
+std::string Script::Where(const ScriptCommand& command, const std::string& source)
+{
+    std::string where = command.origin.empty() ? source + ":" + std::to_string(command.line) : command.origin;
+    return command.pass.empty() ? where : where + " (pass " + command.pass + ")";
+}
+
+bool Script::IsExpectation(Verb verb)
+{
+    return verb == Verb::ExpectEvent || verb == Verb::ExpectNoEvent || verb == Verb::ExpectEnd ||
+           verb == Verb::ExpectPosition || verb == Verb::ExpectDuration || verb == Verb::ExpectPlayer;
 }
 
 const char* Script::ComparisonText(Comparison comparison)

@@ -11,6 +11,8 @@ namespace {
 
 // How often a wait looks at the plug-in's answers when no event wakes it.
 const std::chrono::milliseconds TICK(50);
+// How often the record takes the elements' positions, for the timeline.
+const std::chrono::milliseconds SAMPLE_INTERVAL(100);
 
 std::string Number(double value)
 {
@@ -58,33 +60,72 @@ bool AllCompare(const std::vector<double>& seen, Comparison comparison, const st
     return seen.size() == 1 && Script::Compare(seen[0], comparison, wanted[0]);
 }
 
+std::string Url(const ScriptCommand& command)
+{
+    for (const auto& argument : command.arguments) {
+        if (argument.first == "url")
+            return argument.second;
+    }
+    return "";
+}
+
 } // namespace
 
 ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-                           const std::string& source)
+                           RunRecord& record, const std::string& source, bool keepGoing)
     : m_Browser(browser)
     , m_Events(events)
     , m_Libraries(libraries)
     , m_Display(display)
+    , m_Record(record)
     , m_Source(source)
+    , m_KeepGoing(keepGoing)
+    , m_Observed(false)
     , m_Current(nullptr)
+    , m_Step(nullptr)
     , m_Printed(0)
+    , m_PolledState(0)
+    , m_NextSample(Clock::now())
 {
+    PollPlayerState();
+    m_Observed = m_Libraries.SetObserver(&ScriptRunner::Observe, this);
+}
+
+ScriptRunner::~ScriptRunner()
+{
+    if (m_Observed)
+        m_Libraries.SetObserver(nullptr, nullptr);
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands)
 {
-    int status = 0;
     for (const ScriptCommand& command : commands) {
         m_Current = &command;
-        if (!Execute(command)) {
-            status = 1;
+        RunStep step;
+        step.expectation = Script::IsExpectation(command.verb);
+        step.checked = step.expectation || command.checkResult;
+        step.startMs = m_Record.NowMs();
+        step.line = command.line;
+        step.pass = command.pass;
+        step.where = Where(command);
+        step.text = command.text;
+        step.element = command.element;
+        m_Step = &step;
+        step.met = Execute(command);
+        m_Step = nullptr;
+        step.endMs = m_Record.NowMs();
+        m_Record.AddStep(step);
+        if (!step.met && !m_KeepGoing)
             break;
-        }
     }
     Pump();
     m_Current = nullptr;
-    return status;
+    return m_Failures.empty() ? 0 : 1;
+}
+
+std::string ScriptRunner::Where(const ScriptCommand& command) const
+{
+    return Script::Where(command, m_Source);
 }
 
 bool ScriptRunner::Execute(const ScriptCommand& command)
@@ -100,6 +141,7 @@ bool ScriptRunner::Execute(const ScriptCommand& command)
         return true;
     case Verb::Wait:
         WaitUntil(After(command.numbers[0]), [] { return false; });
+        Say(command, "waited");
         return true;
     case Verb::Echo:
         Say(command, command.words[0]);
@@ -135,16 +177,25 @@ bool ScriptRunner::Command(const ScriptCommand& command)
         m_Views[command.element].cursor = m_Events.Size();
         element = m_Browser.Element(command.element);
     }
-    if (command.verb == Verb::New || command.verb == Verb::Play || m_Focus.empty())
-        m_Focus = command.element;
+    if (command.verb == Verb::New)
+        m_Record.ElementCreated(command.element, Url(command), m_Record.NowMs());
     int result = CallTable(command, element);
+    FollowOwner(command, result);
     if (command.verb == Verb::Destroy) {
+        Pump();
         m_Views.erase(command.element);
-        if (m_Focus == command.element)
-            m_Focus.clear();
+        m_Record.ElementDestroyed(command.element, m_Record.NowMs());
     }
     Pump();
     return Result(command, result);
+}
+
+void ScriptRunner::FollowOwner(const ScriptCommand& command, int result)
+{
+    if (command.verb == Verb::Play && result == 0)
+        m_Record.SetOwner(m_Record.NowMs(), command.element);
+    if (command.verb == Verb::Destroy && m_Record.Owner() == command.element)
+        m_Record.SetOwner(m_Record.NowMs(), "");
 }
 
 int ScriptRunner::CallTable(const ScriptCommand& command, OVB_t* element)
@@ -180,6 +231,8 @@ int ScriptRunner::CallTable(const ScriptCommand& command, OVB_t* element)
 
 bool ScriptRunner::Result(const ScriptCommand& command, int result)
 {
+    m_Step->hasResult = true;
+    m_Step->result = result;
     if (command.checkResult && result != command.expectedResult)
         return Fail(command, "returned " + std::to_string(result) + ", expected " +
                                  std::to_string(command.expectedResult));
@@ -191,6 +244,8 @@ bool ScriptRunner::Query(const ScriptCommand& command)
 {
     int result = 0;
     double value = ReadValue(command, m_Browser.Element(command.element), result);
+    m_Step->hasResult = true;
+    m_Step->result = result;
     Say(command, Number(value) + " (returned " + std::to_string(result) + ")");
     return true;
 }
@@ -234,9 +289,13 @@ bool ScriptRunner::ExpectEnd(const ScriptCommand& command)
                                  EventsSince(command.element));
     m_Views[command.element].cursor = index + 1;
     VornSimStatus status;
-    if (m_Libraries.SimulatorStatus(status) && status.endEvent != VORNSTBAPI_EVENT_END_OF_MEDIA)
+    if (m_Libraries.SimulatorStatus(status) && status.endEvent != VORNSTBAPI_EVENT_END_OF_MEDIA) {
+        std::string refusal = status.refusal[0] != '\0' ? std::string(" (the simulator refused the URL: ") +
+                                                              status.refusal + ")"
+                                                        : "";
         return Fail(command, std::string("playback ended, but the player reported '") +
-                                 VornNames::EventName(status.endEvent) + "'");
+                                 VornNames::EventName(status.endEvent) + "'" + refusal);
+    }
     Say(command, "playback ended at " + Seconds(m_Events.At(index).seconds));
     return true;
 }
@@ -309,13 +368,17 @@ void ScriptRunner::Pump()
     for (size_t count = m_Events.Size(); m_Printed < count; ++m_Printed) {
         HostEvent event = m_Events.At(m_Printed);
         std::string name = m_Browser.NameOf(event.element);
-        m_LastEvent = std::string(EventLog::TypeName(event.type)) + " (" + name + ")";
-        m_Display.Line(event.seconds, "event " + name + ": " + EventLog::TypeName(event.type) +
-                                          (event.onBrowserThread ? " (during the call)" : ""));
+        const char* type = EventLog::TypeName(event.type);
+        auto view = m_Views.find(name);
+        if (view != m_Views.end())
+            view->second.lastEvent = type;
+        m_Record.AddEvent(RunEvent{event.seconds * 1000.0, name, type, event.onBrowserThread});
+        m_Display.Line(event.seconds, "event " + name + ": " + type + (event.onBrowserThread ? " (during the call)" : ""));
     }
     PollElements();
-    if (!m_Focus.empty())
-        m_Display.Progress(m_Events.Seconds(), Sample());
+    PollPlayerState();
+    Sample();
+    m_Display.Progress(m_Events.Seconds(), Progress());
 }
 
 // As a browser does: position and duration through the table, now and then.
@@ -336,25 +399,93 @@ void ScriptRunner::PollElements()
     }
 }
 
-ProgressSample ScriptRunner::Sample() const
+// Without the simulator's observer, the state as the library answers it.
+void ScriptRunner::PollPlayerState()
 {
-    ProgressSample sample;
-    sample.element = m_Focus;
-    sample.lastEvent = m_LastEvent;
+    if (m_Observed)
+        return;
+    VornSimStatus status;
+    int state = m_Libraries.SimulatorStatus(status) ? status.state : m_Libraries.PlayerState();
+    if (state == m_PolledState)
+        return;
+    RunReport report;
+    report.ms = m_Record.NowMs();
+    report.previous = m_PolledState;
+    report.next = state;
+    m_Record.AddReport(report);
+    m_PolledState = state;
+}
+
+void ScriptRunner::Observe(const VornSimReport* report, void* user)
+{
+    ScriptRunner* runner = static_cast<ScriptRunner*>(user);
+    RunReport seen;
+    seen.ms = runner->m_Record.NowMs();
+    seen.previous = report->previous;
+    seen.next = report->next;
+    seen.event = report->event;
+    seen.playerSeconds = report->clockSeconds;
+    seen.positionSeconds = report->positionSeconds;
+    runner->m_Record.AddReport(seen);
+}
+
+bool ScriptRunner::Position(const std::string& element, const View& view, const VornSimStatus* status,
+                            double& position, double& duration) const
+{
+    if (view.polled) {
+        position = view.position;
+        duration = view.duration;
+        return true;
+    }
+    if (status == nullptr || element != m_Record.Owner())
+        return false;
+    position = status->positionSeconds;
+    duration = status->durationSeconds;
+    return true;
+}
+
+void ScriptRunner::Sample()
+{
+    Clock::time_point now = Clock::now();
+    if (now < m_NextSample)
+        return;
+    m_NextSample = now + SAMPLE_INTERVAL;
     VornSimStatus status;
     bool simulator = m_Libraries.SimulatorStatus(status);
-    auto found = m_Views.find(m_Focus);
-    if (found != m_Views.end() && found->second.polled) {
-        sample.position = found->second.position;
-        sample.duration = found->second.duration;
-    } else if (simulator) {
-        sample.position = status.positionSeconds;
-        sample.duration = status.durationSeconds;
+    for (const auto& entry : m_Views) {
+        RunSample sample;
+        sample.ms = m_Record.NowMs();
+        sample.element = entry.first;
+        if (Position(entry.first, entry.second, simulator ? &status : nullptr, sample.position, sample.duration))
+            m_Record.AddSample(sample);
     }
-    int state = simulator ? status.state : m_Libraries.PlayerState();
-    if (state != 0)
-        sample.state = VornNames::StateName(state);
-    return sample;
+}
+
+std::string ScriptRunner::PlayerStateName() const
+{
+    VornSimStatus status;
+    int state = m_Libraries.SimulatorStatus(status) ? status.state : m_Libraries.PlayerState();
+    return state != 0 ? VornNames::StateName(state) : "";
+}
+
+// One line per element, each with its own last event only.
+std::vector<ProgressSample> ScriptRunner::Progress() const
+{
+    VornSimStatus status;
+    bool simulator = m_Libraries.SimulatorStatus(status);
+    std::string owner = m_Record.Owner();
+    std::string state = PlayerStateName();
+    std::vector<ProgressSample> lines;
+    for (const auto& entry : m_Views) {
+        ProgressSample sample;
+        sample.element = entry.first;
+        sample.lastEvent = entry.second.lastEvent;
+        if (!Position(entry.first, entry.second, simulator ? &status : nullptr, sample.position, sample.duration))
+            sample.position = std::numeric_limits<double>::quiet_NaN();
+        sample.state = entry.first == owner ? state : owner.empty() ? "" : "(player with " + owner + ")";
+        lines.push_back(sample);
+    }
+    return lines;
 }
 
 bool ScriptRunner::FindEvent(const std::string& element, int type, size_t& index) const
@@ -383,17 +514,27 @@ std::string ScriptRunner::EventsSince(const std::string& element) const
     }
     std::string text = seen.empty() ? "no events of " + element + " since its last command"
                                     : "events of " + element + " since its last command: " + seen;
-    std::string state = Sample().state;
+    std::string state = PlayerStateName();
     return state.empty() ? text : text + "; player " + state;
 }
 
 void ScriptRunner::Say(const ScriptCommand& command, const std::string& text)
 {
-    m_Display.Line(m_Events.Seconds(), "line " + std::to_string(command.line) + ": " + command.text + ": " + text);
+    if (m_Step != nullptr)
+        m_Step->detail = text;
+    std::string where = command.origin.empty() ? "line " + std::to_string(command.line) : command.origin;
+    if (!command.pass.empty())
+        where += " (pass " + command.pass + ")";
+    m_Display.Line(m_Events.Seconds(), where + ": " + command.text + ": " + text);
 }
 
 bool ScriptRunner::Fail(const ScriptCommand& command, const std::string& what)
 {
-    m_Error = m_Source + ":" + std::to_string(command.line) + ": " + command.text + ": " + what;
+    std::string failure = Where(command) + ": " + command.text + ": " + what;
+    if (m_Step != nullptr)
+        m_Step->detail = what;
+    m_Failures.push_back(failure);
+    if (m_KeepGoing)
+        m_Display.Line(m_Events.Seconds(), "FAILED " + failure);
     return false;
 }

@@ -1,12 +1,18 @@
 // Runs a parsed script against the plug-in as the browser would, on the
 // browser's (this) thread, printing each action, each event and the
-// progress through the Display.
+// progress through the Display, and writing all of it into the RunRecord.
 //
 // Expectations on events look at the element's events that came after its
 // last command, oldest first, skipping those that an earlier expectation
 // matched. While it waits, the runner prints the events as they come and
 // polls the elements that a "poll" line asked for; it never calls the
 // plug-in from the thread that delivers the events.
+//
+// The player's state comes from the simulator's observer, on the
+// simulator's thread, straight into the record; with another player
+// library the runner reads vornstbapi_getPlaybackState at every turn.
+// The owner of the player is the element whose "play" the plug-in last
+// accepted, until it is destroyed: the plug-in's rule for the one player.
 #ifndef TOOLS_VBHOST_SCRIPTRUNNER_H
 #define TOOLS_VBHOST_SCRIPTRUNNER_H
 
@@ -14,6 +20,7 @@
 #include "Display.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
+#include "RunRecord.h"
 #include "Script.h"
 
 #include <atomic>
@@ -24,14 +31,20 @@
 class ScriptRunner {
 public:
     ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-                 const std::string& source);
+                 RunRecord& record, const std::string& source, bool keepGoing);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
-    // 0 when every line passed, 1 at the first failed line, whose
-    // "source:line: what was seen" is then in Error().
+    // 0 when every line passed, 1 when one failed (the first stops the
+    // run unless keepGoing); each failure's "where: line: what was seen"
+    // is then in Failures().
     int Run(const std::vector<ScriptCommand>& commands);
-    const std::string& Error() const { return m_Error; }
+    const std::vector<std::string>& Failures() const { return m_Failures; }
     // The line being run, for a time-out's message; null outside Run.
     const ScriptCommand* Current() const { return m_Current.load(); }
+    // "demo.vbs:12" or the command's origin, with its pass in a repeat.
+    std::string Where(const ScriptCommand& command) const;
 
 private:
     typedef EventLog::Clock Clock;
@@ -43,6 +56,7 @@ private:
         bool polled = false;
         double position = 0.0;
         double duration = 0.0;
+        std::string lastEvent;
     };
 
     bool Execute(const ScriptCommand& command);
@@ -56,31 +70,43 @@ private:
     bool Simulator(const ScriptCommand& command, VornSimStatus& status);
     int CallTable(const ScriptCommand& command, OVB_t* element);
     bool Result(const ScriptCommand& command, int result);
+    void FollowOwner(const ScriptCommand& command, int result);
 
     template <typename Done>
     bool WaitUntil(Clock::time_point deadline, Done done);
     static Clock::time_point After(double milliseconds);
     void Pump();
     void PollElements();
-    ProgressSample Sample() const;
+    void PollPlayerState();
+    void Sample();
+    std::vector<ProgressSample> Progress() const;
+    bool Position(const std::string& element, const View& view, const VornSimStatus* status, double& position,
+                  double& duration) const;
     bool FindEvent(const std::string& element, int type, size_t& index) const;
     std::string EventsSince(const std::string& element) const;
+    std::string PlayerStateName() const;
     double ReadValue(const ScriptCommand& command, OVB_t* element, int& result) const;
 
     void Say(const ScriptCommand& command, const std::string& text);
     bool Fail(const ScriptCommand& command, const std::string& what);
 
+    static void Observe(const VornSimReport* report, void* user);
+
     Browser& m_Browser;
     EventLog& m_Events;
     const HostLibraries& m_Libraries;
     Display& m_Display;
+    RunRecord& m_Record;
     std::string m_Source;
-    std::string m_Error;
+    bool m_KeepGoing;
+    bool m_Observed; // the simulator's observer records the player's reports
+    std::vector<std::string> m_Failures;
     std::atomic<const ScriptCommand*> m_Current;
+    RunStep* m_Step; // the step being run
     std::map<std::string, View> m_Views;
-    std::string m_Focus; // the element the progress line shows
-    std::string m_LastEvent;
     size_t m_Printed;
+    int m_PolledState;
+    Clock::time_point m_NextSample;
 };
 
 #endif

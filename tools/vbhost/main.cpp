@@ -3,22 +3,27 @@
 // Exit status: 0 success, 1 a failed expectation or playback, 2 bad input
 // (command line, script, libraries), 3 time-out.
 #include "Browser.h"
+#include "DiagnosticFilter.h"
 #include "Display.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
 #include "HostOptions.h"
+#include "JunitWriter.h"
+#include "OutputFile.h"
+#include "RunRecord.h"
 #include "Script.h"
 #include "ScriptRunner.h"
+#include "TimelineWriter.h"
+#include "TraceWriter.h"
 #include "Watchdog.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef VBHOST_DEFAULT_PLAYER_LIB
@@ -27,11 +32,17 @@
 #ifndef VBHOST_DEFAULT_PLUGIN
 #define VBHOST_DEFAULT_PLUGIN "libvideobackend.so"
 #endif
+#ifndef VBHOST_VERSION
+#define VBHOST_VERSION "unknown"
+#endif
 
 namespace {
 
 const int STATUS_FAILED = 1;
 const int STATUS_BAD_INPUT = 2;
+// Far above any hand-written scenario; a bound so that an endless input
+// (a device, a pipe from /dev/zero) is refused instead of read for ever.
+const size_t MAX_SCRIPT_BYTES = 1 << 20;
 
 // The host's own messages keep the standard error that vbhost was given,
 // wherever the plug-in's diagnostic lines go.
@@ -44,97 +55,234 @@ int Complain(int status, const std::string& message)
     return status;
 }
 
+bool ReadBounded(std::istream& input, const std::string& name, std::string& text, std::string& error)
+{
+    text.resize(MAX_SCRIPT_BYTES + 1);
+    input.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(input.gcount()));
+    if (text.size() > MAX_SCRIPT_BYTES) {
+        error = "the script " + name + " is longer than 1 MiB; is it a script?";
+        return false;
+    }
+    if (input.bad()) {
+        error = "cannot read the script " + name;
+        return false;
+    }
+    return true;
+}
+
 bool ReadScript(const std::string& path, std::string& text, std::string& error)
 {
-    std::ostringstream content;
-    if (path == "-") {
-        content << std::cin.rdbuf();
-        text = content.str();
-        return true;
+    if (path == "-")
+        return ReadBounded(std::cin, "<stdin>", text, error);
+    struct stat about;
+    if (stat(path.c_str(), &about) != 0) {
+        error = "cannot read the script " + path + ": " + std::strerror(errno);
+        return false;
     }
-    std::ifstream file(path);
+    if (S_ISDIR(about.st_mode) || !(S_ISREG(about.st_mode) || S_ISFIFO(about.st_mode))) {
+        error = "the script " + path + (S_ISDIR(about.st_mode) ? " is a directory" : " is not a regular file");
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the script " + path + ": " + std::strerror(errno);
         return false;
     }
-    content << file.rdbuf();
-    text = content.str();
-    return true;
+    return ReadBounded(file, path, text, error);
 }
 
-// play URL is the script that a one-element page would make.
-bool PlayScript(const HostOptions& options, std::string& text, std::string& error)
+// play URL is the script that a one-element page would make; its lines
+// speak of the option that made them, not of a script the user never saw.
+bool PlayScript(const HostOptions& options, std::vector<ScriptCommand>& commands, std::string& error)
 {
-    if (options.target.find_first_of(" \t\n") != std::string::npos) {
-        error = "the URL must not contain blanks";
+    const std::array<int, 4>& r = options.rect;
+    std::string rect = options.hasRect ? "rect video " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " +
+                                             std::to_string(r[2]) + " " + std::to_string(r[3]) + "\n"
+                                       : "";
+    std::string text = "new video url=" + options.target + "\npoll video 250\n" + rect +
+                       "play video -> 0\nexpect-end video within forever\n";
+    if (!Script::Parse(text, "play", commands, error)) {
+        error = "play: cannot use the URL: " + error;
         return false;
     }
-    std::string rect = options.rect;
-    for (char& character : rect)
-        character = character == ',' ? ' ' : character;
-    text = "new video url=" + options.target + "\npoll video 250\n" + (rect.empty() ? "" : "rect video " + rect + "\n") +
-           "play video -> 0\nexpect-end video within forever\n";
+    std::string origin = "play " + options.target;
+    for (ScriptCommand& command : commands) {
+        command.origin = command.verb == Verb::Rect ? "--rect" : origin;
+        command.text = command.verb == Verb::New    ? "making the element"
+                       : command.verb == Verb::Poll ? "polling it"
+                       : command.verb == Verb::Rect ? "setting its rectangle"
+                       : command.verb == Verb::Play ? "starting it"
+                                                    : "waiting for the playback end";
+    }
     return true;
 }
 
 bool LoadScript(const HostOptions& options, std::vector<ScriptCommand>& commands, std::string& source,
                 std::string& error)
 {
+    if (options.command == HostOptions::Command::Play) {
+        source = "play " + options.target;
+        return PlayScript(options, commands, error);
+    }
+    source = options.target == "-" ? "<stdin>" : options.target;
     std::string text;
-    bool play = options.command == HostOptions::Command::Play;
-    source = play ? "play" : options.target == "-" ? "<stdin>" : options.target;
-    bool read = play ? PlayScript(options, text, error) : ReadScript(options.target, text, error);
-    return read && Script::Parse(text, source, commands, error);
+    return ReadScript(options.target, text, error) && Script::Parse(text, source, commands, error);
+}
+
+std::string DefaultLogPath()
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string base = folder != nullptr && *folder != '\0' ? folder : "/tmp";
+    return base + "/vbhost-" + std::to_string(getpid()) + ".log";
 }
 
 // Before the libraries load, so that everything they write goes along.
-bool RedirectDiagnostics(const HostOptions& options, std::string& error)
+// On a terminal the plug-in's lines would tear up the progress lines, so
+// there they go to a log file unless told otherwise.
+bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std::string& error)
 {
-    if (options.logFile.empty() && !options.quiet)
-        return true;
     int saved = dup(STDERR_FILENO);
     std::FILE* errors = saved >= 0 ? fdopen(saved, "w") : nullptr;
-    const char* target = options.quiet ? "/dev/null" : options.logFile.c_str();
-    int file = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (errors == nullptr || file < 0) {
-        error = std::string("cannot open ") + target + ": " + std::strerror(errno);
+    if (errors == nullptr) {
+        error = std::string("cannot keep standard error: ") + std::strerror(errno);
         return false;
     }
-    std::fflush(stderr);
-    dup2(file, STDERR_FILENO);
-    close(file);
     setvbuf(errors, nullptr, _IOLBF, 0);
     g_errors = errors;
+    if (options.logFile == "-")
+        return true;
+    std::string path = options.logFile;
+    bool chosen = options.quiet || !path.empty();
+    if (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)))
+        return true;
+    if (!chosen)
+        path = DefaultLogPath();
+    if (!filter.Start(options.quiet ? "" : path, saved, error))
+        return false;
+    if (!chosen)
+        Complain(0, "the plug-in's diagnostic lines go to " + path + " (--log FILE to choose, --log - to see them)");
     return true;
 }
 
-std::string Describe(const ScriptRunner& runner, const std::string& source)
+struct Output {
+    const std::string& path;
+    const char* what;
+    std::string (*format)(const RunData&, const std::vector<std::string>&);
+};
+
+std::vector<Output> Outputs(const HostOptions& options)
 {
-    const ScriptCommand* command = runner.Current();
-    if (command == nullptr)
-        return "";
-    return " at " + source + ":" + std::to_string(command->line) + ": " + command->text;
+    return {
+        {options.timelineFile, "timeline",
+         [](const RunData& data, const std::vector<std::string>&) { return TimelineWriter::Format(data); }},
+        {options.traceFile, "trace",
+         [](const RunData& data, const std::vector<std::string>&) { return TraceWriter::Format(data); }},
+        {options.junitFile, "JUnit report", JunitWriter::Format},
+    };
+}
+
+// Before a run that may take long, so that a report that cannot be
+// written is found at once.
+bool ReportsWritable(const HostOptions& options, std::string& error)
+{
+    for (const Output& output : Outputs(options)) {
+        if (!output.path.empty() && !OutputFile::Write(output.path, "", output.what, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteReports(const HostOptions& options, const RunData& data, const std::vector<std::string>& unrun)
+{
+    bool written = true;
+    for (const Output& output : Outputs(options)) {
+        std::string error;
+        if (!output.path.empty() && !OutputFile::Write(output.path, output.format(data, unrun), output.what, error)) {
+            Complain(0, error);
+            written = false;
+        }
+    }
+    return written;
+}
+
+// The checks that did not run because the run stopped at a failure.
+std::vector<std::string> Unrun(const ScriptRunner& runner, const std::vector<ScriptCommand>& commands, size_t ran)
+{
+    std::vector<std::string> unrun;
+    for (size_t index = ran; index < commands.size(); ++index) {
+        const ScriptCommand& command = commands[index];
+        if (command.checkResult || Script::IsExpectation(command.verb))
+            unrun.push_back(runner.Where(command) + ": " + command.text);
+    }
+    return unrun;
+}
+
+// A mistyped sim:// URL would only fail to open, long after the line that
+// has it; with the simulator loaded it is refused before anything runs.
+bool CheckSimulatorUrls(const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
+                        const std::string& source, std::string& error)
+{
+    for (const ScriptCommand& command : commands) {
+        for (const auto& argument : command.arguments) {
+            if (argument.first != "url" || argument.second.compare(0, 6, "sim://") != 0)
+                continue;
+            std::string refusal = libraries.SimulatorRefusal(argument.second);
+            if (!refusal.empty()) {
+                error = Script::Where(command, source) + ": the simulator refuses the URL: " + refusal;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+double PlayerClock(const HostLibraries& libraries)
+{
+    VornSimStatus status;
+    return libraries.SimulatorStatus(status) ? status.clockSeconds : -1.0;
 }
 
 int RunScript(const HostOptions& options, const HostLibraries& libraries,
               const std::vector<ScriptCommand>& commands, const std::string& source)
 {
     EventLog events;
+    RunRecord record(source, VBHOST_VERSION, events.Start());
     Display display(stdout, isatty(STDOUT_FILENO) != 0);
     Browser browser(libraries, events);
     if (browser.Initialize() != 0)
         return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
     if (const char* missing = browser.MissingTableFunction())
         return Complain(STATUS_BAD_INPUT, std::string("the plug-in left the table function ") + missing + " empty");
-    ScriptRunner runner(browser, events, libraries, display, source);
+    double clockAtStart = PlayerClock(libraries);
+    ScriptRunner runner(browser, events, libraries, display, record, source, options.keepGoing);
     int status = 0;
+    // A time-out ends the process from the watchdog's thread; what was
+    // recorded until then is written first.
+    auto lastWords = [&] {
+        record.Finish(commands.size(), libraries.IsSimulator(), -1.0);
+        WriteReports(options, record.Data(), {});
+        const ScriptCommand* command = runner.Current();
+        return command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text;
+    };
     {
-        Watchdog watchdog(options.timeoutSeconds, [&] { return Describe(runner, source); }, g_errors);
+        Watchdog watchdog(options.timeoutSeconds, lastWords, g_errors);
         status = runner.Run(commands);
         browser.Shutdown();
     }
     display.Finish();
-    return status == 0 ? 0 : Complain(status, runner.Error());
+    double clockAtEnd = PlayerClock(libraries);
+    record.Finish(commands.size(), libraries.IsSimulator(), clockAtStart >= 0.0 ? clockAtEnd - clockAtStart : -1.0);
+    RunData data = record.Data();
+    std::vector<std::string> unrun = options.keepGoing ? std::vector<std::string>()
+                                                       : Unrun(runner, commands, data.steps.size());
+    bool written = WriteReports(options, data, unrun);
+    std::fputs(data.Summary().c_str(), stdout);
+    for (const std::string& failure : runner.Failures())
+        Complain(0, failure);
+    if (status != 0)
+        return STATUS_FAILED;
+    return written ? 0 : STATUS_BAD_INPUT;
 }
 
 } // namespace
@@ -149,16 +297,22 @@ int main(int argc, char** argv)
         std::fputs(HostOptions::Usage(), stdout);
         return 0;
     }
+    if (options.command == HostOptions::Command::Version) {
+        std::printf("vbhost %s\n", VBHOST_VERSION);
+        return 0;
+    }
     std::vector<ScriptCommand> commands;
     std::string source;
-    if (!LoadScript(options, commands, source, error) || !RedirectDiagnostics(options, error))
+    DiagnosticFilter filter;
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error) ||
+        !RouteDiagnostics(options, filter, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_PLAYER_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
-    if (!libraries.Load(playerPath, pluginPath, error))
+    if (!libraries.Load(playerPath, pluginPath, error) || !CheckSimulatorUrls(libraries, commands, source, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");

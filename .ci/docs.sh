@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Runs the commands that README.md and docs/ show, as written, and fails
+# when one fails or when its document no longer shows it word for word.
+#
+# Where each runs:
+#   - in a fresh clone of this checkout (build-docs/clone), in the order a
+#     reader meets them: the README's set-up is CI's first stage, then the
+#     main command, the single clip, the log settings, vbhost's failing
+#     play, the box presets and a staged installation;
+#   - at the top of this checkout, after .ci/run's earlier stages built
+#     `build`, `build-release`, `build-tsan` and `build-fuzz` (so run this
+#     from .ci/run, or after those builds): the commands that need them,
+#     which then rebuild nothing.
+# The fuzzing runs of hours run for 5 seconds (-max_total_time replaced),
+# with a scratch folder as HOME. Not run: what is shown for the box itself
+# (vbhost on the box's player library), and the lines about a crash file,
+# which need one. The README's test command is CI's second stage; of the
+# commands named inline in the text, those of the code blocks are run.
+# VB_JOBS is not used: the commands say -j2 where they say anything.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+readonly ROOT="$PWD"
+readonly WORK="$ROOT/build-docs"
+readonly CLONE="$WORK/clone"
+
+say() { echo "docs: $*"; }
+fail() {
+    say "$*"
+    exit 1
+}
+
+count=0
+
+# documented FILE DIR STATUS [REWRITE]: reads a command from standard
+# input; FILE must show each of its lines. Runs it with bash in DIR (with
+# REWRITE, a sed expression, applied first); it must exit with STATUS. The
+# output goes to a log, shown when the command fails.
+documented() {
+    local file="$1" dir="$2" expected="$3" rewrite="${4:-}"
+    local command line
+    command=$(cat)
+    while IFS= read -r line; do
+        grep -qF -- "$line" "$ROOT/$file" || fail "$file no longer shows: $line"
+    done <<<"$command"
+    if [[ -n "$rewrite" ]]; then
+        command=$(sed "$rewrite" <<<"$command")
+    fi
+    count=$((count + 1))
+    local log="$WORK/command-$count.log"
+    say "$file: $(head -n 1 <<<"$command")"
+    local status=0
+    (cd "$dir" && HOME="$WORK/home" bash -c "set -e; $command") >"$log" 2>&1 || status=$?
+    if ((status != expected)); then
+        tail -n 40 "$log"
+        fail "$file: exit status $status, expected $expected (log: $log)"
+    fi
+    LAST_LOG="$log"
+}
+
+rm -rf "$WORK"
+mkdir -p "$WORK/home"
+git clone -q "$ROOT" "$CLONE"
+
+documented README.md "$CLONE" 0 <<'COMMAND'
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug && cmake --build build -j2 --target videobackend vornsim vbhost && build/tools/vbhost/vbhost --log build/videobackend.log run tools/scenarios/demo.vbs
+COMMAND
+grep -q 'line 44: destroy first -> 0: ok' "$LAST_LOG" || fail "the demo did not reach its last line"
+[[ ! -e "$CLONE/build/tests/support/support_tests" ]] || fail "the main command built the tests"
+
+documented README.md "$CLONE" 0 <<'COMMAND'
+build/tools/vbhost/vbhost --quiet play 'sim://clip?duration=5'
+COMMAND
+
+documented README.md "$CLONE" 0 <<'COMMAND'
+VIDEOBACKEND_LOG_LEVEL=info VIDEOBACKEND_LOG_FILE=build/videobackend-info.log build/tools/vbhost/vbhost play 'sim://clip?duration=5'
+COMMAND
+grep -q '^\[INFO\] ' "$CLONE/build/videobackend-info.log" || fail "no [INFO] line in the log file"
+! grep -qv '^\[\(INFO\|ERROR\)\] ' "$CLONE/build/videobackend-info.log" || fail "lines below info in the log file"
+
+documented docs/vbhost.md "$CLONE" 1 <<'COMMAND'
+build/tools/vbhost/vbhost --quiet play 'sim://clip?fail=open'
+COMMAND
+grep -qF "vbhost: play:4: expect-end video within forever: playback ended, but the player reported 'error media open failed'" \
+    "$LAST_LOG" || fail "vbhost's failing play says something else"
+
+documented README.md "$CLONE" 0 <<'COMMAND'
+cmake --preset box && cmake --build --preset box
+COMMAND
+documented README.md "$CLONE" 0 <<'COMMAND'
+cmake --preset box-arm && cmake --build --preset box-arm
+COMMAND
+documented README.md "$CLONE" 0 <<'COMMAND'
+DESTDIR=$PWD/stage cmake --install build-box
+COMMAND
+compgen -G "$CLONE/stage/*/*/videobackend/libvideobackend.so" >/dev/null ||
+    compgen -G "$CLONE/stage/*/*/*/videobackend/libvideobackend.so" >/dev/null || fail "no plug-in in the staged installation"
+[[ ! -e "$CLONE/build-box/tools" ]] || fail "the box preset built the tools"
+
+# At the top of this checkout, with CI's builds.
+documented README.md "$ROOT" 0 <<'COMMAND'
+cmake --preset release && cmake --build --preset release -j2 && cpack --config build-release/CPackConfig.cmake -B build-release/packages
+COMMAND
+documented docs/performance.md "$ROOT" 0 <<'COMMAND'
+ctest --test-dir build -R '^alloc'
+COMMAND
+documented docs/vbhost.md "$ROOT" 0 <<'COMMAND'
+ctest --test-dir build -L scenario
+COMMAND
+documented docs/faults.md "$ROOT" 0 <<'COMMAND'
+cmake --preset tsan && cmake --build --preset tsan && ctest --preset tsan -R Reinitialize
+COMMAND
+documented docs/performance.md "$ROOT" 0 <<'COMMAND'
+bench/run.sh
+COMMAND
+documented docs/performance.md "$ROOT" 0 <<'COMMAND'
+bench/run.sh --benchmark_filter='GetPosition|FloorClock'   # one ratio only
+COMMAND
+documented docs/performance.md "$ROOT" 0 <<'COMMAND'
+VB_BENCH_BUILD_DIR=/tmp/bb bench/run.sh --benchmark_filter=FloorClock   # another build folder
+COMMAND
+documented docs/fuzzing.md "$ROOT" 0 <<'COMMAND'
+cmake --preset fuzz && cmake --build --preset fuzz -j2
+COMMAND
+readonly SHORT='s/-max_total_time=[0-9]*/-max_total_time=5/'
+documented docs/fuzzing.md "$ROOT" 0 "$SHORT" <<'COMMAND'
+repo=$PWD && mkdir -p ~/fuzz/command_sequence && cd ~/fuzz/command_sequence
+"$repo"/build-fuzz/fuzz/fuzz_command_sequence -max_total_time=14400 -max_len=1024 \
+    -close_fd_mask=2 -print_final_stats=1 -jobs=2 -workers=2 \
+    . "$repo"/fuzz/corpus/command_sequence
+COMMAND
+documented docs/fuzzing.md "$ROOT" 0 "$SHORT" <<'COMMAND'
+repo=$PWD
+for target in can_play_type new_arguments display_rect command_sequence abi_surface script_parser sim_url; do
+    mkdir -p ~/fuzz/$target
+    (cd ~/fuzz/$target && "$repo"/build-fuzz/fuzz/fuzz_$target -max_total_time=7200 \
+        -close_fd_mask=2 -jobs=2 -workers=2 . "$repo"/fuzz/corpus/$target)
+done
+COMMAND
+# The merge adds to the committed corpus; what it adds here is taken out
+# again, so that this checkout stays as it was.
+corpus_before=$(ls fuzz/corpus/command_sequence)
+documented docs/fuzzing.md "$ROOT" 0 <<'COMMAND'
+build-fuzz/fuzz/fuzz_command_sequence -merge=1 fuzz/corpus/command_sequence ~/fuzz/command_sequence
+COMMAND
+comm -13 <(echo "$corpus_before") <(ls fuzz/corpus/command_sequence) | sed 's|^|fuzz/corpus/command_sequence/|' |
+    xargs -r rm -f
+# The README's table of presets names `ctest --preset debug`: the debug
+# preset builds what the README's test command builds, in a folder of its
+# own, so here it is only configured, to keep it from rotting.
+cmake --preset debug >"$WORK/debug-preset.log" 2>&1 || { cat "$WORK/debug-preset.log"; fail "the debug preset does not configure"; }
+say "$count documented commands passed"

@@ -1,0 +1,34 @@
+# The plug-in's layers: each is one folder of the repository and one static
+# library, linking only the layers below it.
+#
+# Code spells a header of a layer "folder/Name.h". The folder is reached
+# through a tree of the build's own that holds that one folder
+# (include/<library>/<folder>, a link to the sources), and a library puts
+# only its own tree on its users' include path, never the repository's
+# root. So a file can include a header of another layer only when its
+# library links that layer: an include of a higher layer does not compile.
+#
+#   vb_add_layer(library folder [BELOW library...])
+#
+# Every .cpp of the folder is a source of the layer. The settings are the
+# plug-in's: C++11 without extensions, warning-free, position-independent,
+# hidden by default, so that the same objects make the shared plug-in.
+function(vb_add_layer library folder)
+    cmake_parse_arguments(PARSE_ARGV 2 LAYER "" "" "BELOW")
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    add_library(${library} STATIC ${sources})
+    set_target_properties(${library} PROPERTIES
+        CXX_STANDARD 11
+        CXX_STANDARD_REQUIRED ON
+        CXX_EXTENSIONS OFF
+        POSITION_INDEPENDENT_CODE ON
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${library} PRIVATE -Wall -Wextra)
+
+    set(tree ${PROJECT_BINARY_DIR}/include/${library})
+    file(MAKE_DIRECTORY ${tree})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${tree}/${folder} SYMBOLIC)
+    target_include_directories(${library} PUBLIC ${tree})
+    target_link_libraries(${library} PUBLIC ${LAYER_BELOW} vb_platform Threads::Threads)
+endfunction()

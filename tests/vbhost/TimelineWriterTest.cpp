@@ -1,0 +1,174 @@
+// The timeline page: the hand-over where it happened, marks merged where
+// they crowd, and a page that stays small and labelled for a long run.
+#include "TimelineWriter.h"
+
+#include "vornstbapi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+const double LEFT = 160.0;
+const double PLOT = 1410.0;
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// The x of the first tag that holds `attributes`.
+double XOf(const std::string& page, const std::string& attributes)
+{
+    std::smatch match;
+    std::regex tag("<rect class=\"owner mark\" x=\"([0-9.]+)\"[^>]*" + attributes);
+    EXPECT_TRUE(std::regex_search(page, match, tag)) << attributes;
+    return match.empty() ? -1.0 : std::atof(match[1].str().c_str());
+}
+
+RunReport Report(double ms, int previous, int next)
+{
+    RunReport report;
+    report.ms = ms;
+    report.previous = previous;
+    report.next = next;
+    return report;
+}
+
+RunData TwoElements()
+{
+    RunData data;
+    data.source = "demo.vbs";
+    data.wallMs = 10000.0;
+    data.elements = {{"first", "sim://a", 0.0, 9000.0}, {"second", "sim://b", 0.0, -1.0}};
+    data.owners = {{1000.0, "first"}, {4000.0, "second"}, {9500.0, ""}};
+    data.reports = {Report(0.0, 0, VORNSTBAPI_STATE_STOPPED),
+                    Report(1000.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING),
+                    Report(4000.0, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_STOPPED),
+                    Report(4100.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING)};
+    data.events = {{1200.0, "first", "seek complete", false}, {4300.0, "second", "seek complete", false}};
+    RunStep failed;
+    failed.expectation = true;
+    failed.startMs = 5000.0;
+    failed.endMs = 6000.0;
+    failed.line = 31;
+    failed.where = "demo.vbs:31";
+    failed.text = "expect-player volume == 50 within 1000";
+    failed.element = "second";
+    failed.checked = true;
+    failed.met = false;
+    failed.detail = "player volume was 80";
+    data.steps = {failed};
+    return data;
+}
+
+TEST(TimelineWriter, DrawsTheHandOverWhereItHappened)
+{
+    std::string page = TimelineWriter::Format(TwoElements());
+    EXPECT_NEAR(LEFT + PLOT * 0.1, XOf(page, "data-element=\"first\""), 0.1);
+    EXPECT_NEAR(LEFT + PLOT * 0.4, XOf(page, "data-element=\"second\""), 0.1);
+    EXPECT_NE(std::string::npos, page.find("<g class=\"handover\" data-element=\"second\" data-ms=\"4000.000\">"));
+    EXPECT_NE(std::string::npos, page.find("<g class=\"lane element\" data-element=\"first\">"));
+    EXPECT_NE(std::string::npos, page.find("<g class=\"lane element\" data-element=\"second\">"));
+    // The player's playing band from 4.1 s is second's, not first's.
+    EXPECT_NE(std::string::npos,
+              page.find("data-start-ms=\"4100.000\" data-end-ms=\"9500.000\" data-state=\"playing\" "
+                        "data-element=\"second\""));
+    EXPECT_EQ(std::string::npos, page.find("data-state=\"playing\" data-element=\"first\"><title>playing: 4.1"));
+}
+
+TEST(TimelineWriter, ShowsAFailedExpectationInRedWithItsLine)
+{
+    std::string page = TimelineWriter::Format(TwoElements());
+    EXPECT_NE(std::string::npos, page.find("<g class=\"failure\" data-line=\"31\" data-ms=\"6000.000\">"
+                                           "<title>demo.vbs:31: expect-player volume == 50 within 1000: player "
+                                           "volume was 80</title>"));
+    EXPECT_NE(std::string::npos, page.find("\u2717 line 31"));
+    EXPECT_NE(std::string::npos, page.find("<table class=\"failures\">"));
+}
+
+TEST(TimelineWriter, NeedsNothingFromTheNetwork)
+{
+    std::string page = TimelineWriter::Format(TwoElements());
+    EXPECT_EQ(std::string::npos, page.find("<script"));
+    EXPECT_EQ(std::string::npos, page.find("http:"));
+    EXPECT_EQ(std::string::npos, page.find("https:"));
+    EXPECT_EQ(std::string::npos, page.find("@import"));
+}
+
+// A name made again after its destroy has one lane with both lives, and an
+// event after a destroy shows in that lane, marked.
+TEST(TimelineWriter, OneLaneForEveryLifeOfAName)
+{
+    RunData data = TwoElements();
+    data.elements.push_back({"first", "sim://a", 9500.0, -1.0});
+    data.events.push_back({9200.0, "first (destroyed)", "playback end", false});
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_EQ(2u, Count(page, "<g class=\"lane element\""));
+    EXPECT_EQ(3u, Count(page, "class=\"life\""));
+    EXPECT_NE(std::string::npos, page.find("class=\"life\" data-start-ms=\"9500.000\" data-end-ms=\"10000.000\""));
+    EXPECT_NE(std::string::npos, page.find("9.200 s playback end after the element&#39;s destroy"));
+}
+
+TEST(TimelineWriter, EscapesWhatTheScriptWrote)
+{
+    RunData data = TwoElements();
+    data.elements[0].name = "<b>&x";
+    data.events[0].element = "<b>&x";
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_EQ(std::string::npos, page.find("<b>&x"));
+    EXPECT_NE(std::string::npos, page.find("&lt;b&gt;&amp;x"));
+}
+
+// Thirty minutes, ten elements, an event every 100 ms on each: the marks
+// merge into at most one per few pixels, every merged mark says how many
+// it holds, and the axis keeps a readable number of ticks.
+TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
+{
+    RunData data;
+    data.source = "soak.vbs";
+    data.wallMs = 30 * 60 * 1000.0;
+    const int EVENTS = 18000;
+    for (int element = 0; element < 10; ++element) {
+        std::string name = "e" + std::to_string(element);
+        data.elements.push_back({name, "sim://clip", 0.0, -1.0});
+        data.owners.push_back({element * 180000.0, name});
+        for (int index = 0; index < EVENTS; ++index)
+            data.events.push_back({index * 100.0, name, "progress", false});
+        data.events.push_back({900000.0, name, "seek complete", false});
+        for (int index = 0; index < EVENTS; ++index)
+            data.samples.push_back({index * 100.0, name, index / 10.0, 1800.0});
+    }
+    std::string page = TimelineWriter::Format(data);
+    size_t marks = Count(page, "<g class=\"event");
+    EXPECT_LE(marks, 10 * static_cast<size_t>(PLOT / 5.0 + 1));
+    EXPECT_GE(marks, 10u * 200);
+    std::smatch count;
+    ASSERT_TRUE(std::regex_search(page, count, std::regex("data-count=\"([0-9]+)\"")));
+    EXPECT_GT(std::atoi(count[1].str().c_str()), 1);
+    size_t ticks = Count(page, "<g class=\"tick\">");
+    EXPECT_GE(ticks, 8u);
+    EXPECT_LE(ticks, 20u);
+    EXPECT_NE(std::string::npos, page.find(">10:00</text>"));
+    EXPECT_EQ(10u, Count(page, "<g class=\"lane element\""));
+    // The stream of progress is left to the tooltips; the rare event keeps its label.
+    EXPECT_EQ(0u, Count(page, ">progress"));
+    EXPECT_EQ(10u, Count(page, ">seek complete +"));
+    EXPECT_LT(page.size(), 4u * 1024 * 1024);
+}
+
+TEST(TimelineWriter, TicksOfAShortRunAreTenthsOfASecond)
+{
+    RunData data = TwoElements();
+    data.wallMs = 1500.0;
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_NE(std::string::npos, page.find(">0.2 s</text>"));
+    EXPECT_NE(std::string::npos, page.find(">1.4 s</text>"));
+}
+
+} // namespace
