@@ -417,12 +417,12 @@ TEST_F(OneElementTest, BlockingStateReadsCostTheBrowserOnlyTheirOwnTime)
 
 // The library reports to the adapter's callback after the last element went
 // and the adapter unregistered. The reports stay queued, as designed, and
-// the next dispatch thread delivers them to the next controller: the
-// element that plays next hears the old media's end. Lock-step makes the
-// order certain; left to itself the new thread usually delivers them
-// before the element has registered, and the element then hears nothing of
-// them, though the controller still takes them in.
-TEST_F(OneElementTest, ReportsAfterUnregistrationReachTheNextElement)
+// the next dispatch thread delivers them to the next controller, after the
+// next element started its media. They were queued before that start, so
+// they are about the old media: the old "playback end" ends nothing, and
+// the element pauses and plays on. Lock-step makes the order certain; left
+// to itself the new thread usually delivers them before the start.
+TEST_F(OneElementTest, ReportsAfterUnregistrationLeaveTheNextElementsMediaPlaying)
 {
     DispatchControl::Install(m_Time);
     ASSERT_EQ(0, New(m_Element));
@@ -446,15 +446,12 @@ TEST_F(OneElementTest, ReportsAfterUnregistrationReachTheNextElement)
     const int pause = m_Table.pause(&m_Other);
     const int play = m_Table.play(&m_Other);
 
-    EXPECT_EQ((std::vector<int> { OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_PLAYBACK_END, OVB_EVENT_VIDEO_RESIZE,
-                  OVB_EVENT_DURATION_CHANGE, OVB_EVENT_SEEK_COMPLETE }),
+    EXPECT_EQ((std::vector<int> { OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_DURATION_CHANGE,
+                  OVB_EVENT_SEEK_COMPLETE }),
         m_Audit.EventsFor(&m_Other));
     EXPECT_EQ(std::vector<std::string>(), m_Audit.Violations());
-    // The controller took the old end for this media's: it refuses to
-    // pause what it thinks has ended, and its new start finds the player
-    // playing, not stopped.
-    EXPECT_EQ(-1, pause);
-    EXPECT_EQ(-1, play);
+    EXPECT_EQ(0, pause);
+    EXPECT_EQ(0, play);
     DispatchControl::Uninstall();
 }
 
