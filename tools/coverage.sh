@@ -34,32 +34,46 @@ gcovr --root . --object-directory "$BUILD" --filter '(support|stb|playback|backe
     --exclude-directories '.*/CompilerId.*' \
     --exclude-throw-branches --exclude-unreachable-branches --json "$BUILD/coverage.json" >/dev/null
 
-python3 - "$BUILD/coverage.json" <<'PYTHON'
+python3 - "$BUILD/coverage.json" "$BUILD" <<'PYTHON'
 import collections
 import json
+import re
 import sys
 
 with open(sys.argv[1]) as report:
     files = json.load(report)["files"]
 
-totals = collections.OrderedDict()
-unrun = []
-uncovered = []
-for entry in sorted(files, key=lambda entry: entry["file"]):
-    folder = entry["file"].split("/")[0]
-    figures = totals.setdefault(folder, [0, 0, 0, 0])
+# A layer's headers reach its users through the build's include tree
+# (<build>/include/<library>/<folder> links to <folder>): counted under
+# their own path, with the lines of both names taken together.
+through_tree = re.compile("^" + re.escape(sys.argv[2].rstrip("/")) + "/include/[^/]+/")
+merged = collections.defaultdict(dict)
+for entry in files:
+    lines = merged[through_tree.sub("", entry["file"])]
     for line in entry["lines"]:
         if line.get("gcovr/noncode"):
             continue
+        counts = lines.setdefault(line["line_number"], [0, [0] * len(line["branches"])])
+        counts[0] += line["count"]
+        for index, branch in enumerate(line["branches"][:len(counts[1])]):
+            counts[1][index] += branch["count"]
+
+totals = collections.OrderedDict()
+unrun = []
+uncovered = []
+for name in sorted(merged):
+    folder = name.split("/")[0]
+    figures = totals.setdefault(folder, [0, 0, 0, 0])
+    for number, (count, branches) in sorted(merged[name].items()):
         figures[0] += 1
-        figures[1] += line["count"] > 0
-        if line["count"] == 0:
-            unrun.append("%s:%d" % (entry["file"], line["line_number"]))
-        for index, branch in enumerate(line["branches"]):
+        figures[1] += count > 0
+        if count == 0:
+            unrun.append("%s:%d" % (name, number))
+        for index, taken in enumerate(branches):
             figures[2] += 1
-            figures[3] += branch["count"] > 0
-            if branch["count"] == 0:
-                uncovered.append("%s:%d: branch %d not taken" % (entry["file"], line["line_number"], index))
+            figures[3] += taken > 0
+            if taken == 0:
+                uncovered.append("%s:%d: branch %d not taken" % (name, number, index))
 
 def percent(part, whole):
     return 100.0 * part / whole if whole else 100.0
