@@ -244,7 +244,7 @@ bool PlaybackController::Stop()
     for (int spent = 0;;) {
         const int result = Api().Stop();
         SystemTime::Sleep(STOP_RETRY_INTERVAL_US);
-        vornstbapi_playbackState state;
+        vornstbapi_playbackState state = UNREAD_STATE;
         if (Api().GetPlaybackState(&state) != STB_OK) {
             return false;
         }
@@ -435,7 +435,7 @@ bool PlaybackController::SetPlaybackRateImpl(double rate)
 
 bool PlaybackController::IsPlaybackActive(bool& active)
 {
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     if (Api().GetPlaybackState(&state) != STB_OK) {
         return false;
     }
@@ -480,7 +480,7 @@ bool PlaybackController::SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second)
         ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y,
         second.width, second.height);
     StoreWindow(first, second);
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     if (Api().GetPlaybackState(&state) != STB_OK) {
         return false;
     }

@@ -19,7 +19,7 @@ int StateToMask(int state)
 
 int ReadStateMask(VornStateMasks& mask)
 {
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     const int result = vornstbapi_getPlaybackState(&state);
     mask = result == 0 ? static_cast<VornStateMasks>(StateToMask(state)) : STATE_MASK_UNKNOWN;
     return result;

@@ -4,6 +4,8 @@
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
+#include "vornstbapi.h"
+
 enum VornStateMasks {
     STATE_MASK_NONE = 0,
     STATE_MASK_STOPPED = 0x2,
@@ -35,5 +37,10 @@ int StateToMask(int state);
 // Reads the player's state once: the library's result, with mask set to
 // the state's bit, or to STATE_MASK_UNKNOWN when the read failed.
 int ReadStateMask(VornStateMasks& mask);
+
+// What a state variable holds before the library is asked for the state: a
+// library may return 0 without writing it, and the state is then unknown
+// rather than whatever the variable held.
+const vornstbapi_playbackState UNREAD_STATE = static_cast<vornstbapi_playbackState>(0);
 
 #endif
