@@ -3,12 +3,14 @@
 #include <limits.h>
 
 #include <new>
+#include <utility>
 
 #include "playback/PlaybackController.h"
 #include "stb/VornResultCodes.h"
 #include "stb/VornStbApi.h"
 #include "support/CallCounter.h"
 #include "support/Log.h"
+#include "support/NameTable.h"
 
 namespace {
 
@@ -27,8 +29,6 @@ const char* const EVENT_TYPE_NAMES[] = {
     "force pause",
     "seek complete",
 };
-
-const unsigned EVENT_TYPE_COUNT = sizeof(EVENT_TYPE_NAMES) / sizeof(EVENT_TYPE_NAMES[0]);
 
 // The browser events that the controller's playback events 0 to 9 become;
 // "need data" is never sent.
@@ -90,7 +90,7 @@ int PluginInstance::m_ReferenceCounter = 0;
 thread_local bool PluginInstance::m_InsideNotification = false;
 
 PluginInstance::PluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs)
-    : m_Url(url)
+    : m_Url(std::move(url))
     , m_VideoFuncs(&funcs)
     , m_PlaybackController(&m_Proxy)
     , m_FirstRect(NULL_RECTANGLE)
@@ -117,8 +117,8 @@ PluginInstance::~PluginInstance()
 
 PluginInstance* PluginInstance::CreatePluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs)
 {
-    PluginInstance* instance = new (std::nothrow) PluginInstance(handle, url, funcs);
-    if (instance != NULL) {
+    PluginInstance* instance = new (std::nothrow) PluginInstance(handle, std::move(url), funcs);
+    if (instance != nullptr) {
         ++m_ReferenceCounter;
     }
     return instance;
@@ -128,7 +128,7 @@ PluginInstance* PluginInstance::CreatePluginInstance(OVB_t* handle, std::string 
 // created later makes its proxy create a new one when it plays.
 void PluginInstance::DestroyPluginInstance(PluginInstance* instance)
 {
-    if (instance == NULL) {
+    if (instance == nullptr) {
         return;
     }
     delete instance;
@@ -185,7 +185,7 @@ int PluginInstance::GetPosition(double* seconds)
 {
     static CallCounter counter("GetPosition", CALL_COUNTER_INTERVAL_MS);
     counter.log();
-    if (seconds == NULL) {
+    if (seconds == nullptr) {
         return -1;
     }
     const int query = m_PositionQueries;
@@ -201,7 +201,7 @@ int PluginInstance::GetDuration(double* seconds)
 {
     static CallCounter counter("GetDuration", CALL_COUNTER_INTERVAL_MS);
     counter.log();
-    if (seconds == NULL) {
+    if (seconds == nullptr) {
         return -1;
     }
     return m_PlaybackController->GetDuration(*seconds) ? 0 : -1;
@@ -265,7 +265,7 @@ void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents& e
 {
     Log::Verbose("static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
         ": '%s' %p", IPlaybackController::PlaybackEventString(event), user);
-    if (user == NULL) {
+    if (user == nullptr) {
         return;
     }
     static_cast<PluginInstance*>(user)->ProcessPlaybackEvent(event);
@@ -289,7 +289,7 @@ void PluginInstance::DeliverPlaybackEvent(OVB_EventType type)
 {
     Log::Info("void PluginInstance::DeliverPlaybackEvent(OVB_EventType)", ": browser video event '%s'",
         OVB_EventTypeString(type));
-    if (m_VideoFuncs == NULL || m_VideoFuncs->notify_event == NULL) {
+    if (m_VideoFuncs == nullptr || m_VideoFuncs->notify_event == nullptr) {
         return;
     }
     OVB_Event event;
@@ -307,8 +307,7 @@ bool PluginInstance::IsInsideNotification()
 
 const char* PluginInstance::OVB_EventTypeString(OVB_EventType type)
 {
-    const unsigned index = static_cast<unsigned>(type);
-    return index < EVENT_TYPE_COUNT ? EVENT_TYPE_NAMES[index] : "unknown";
+    return NameTable::NameOf(EVENT_TYPE_NAMES, type);
 }
 
 bool PluginInstance::GetScreenSize(int& width, int& height)
@@ -317,7 +316,7 @@ bool PluginInstance::GetScreenSize(int& width, int& height)
     height = 0;
     VornStbApi* api = VornStbApi::GetInstance();
     int code = 0;
-    if (api == NULL || api->GetScreenSize(&code) != STB_OK) {
+    if (api == nullptr || api->GetScreenSize(&code) != STB_OK) {
         return false;
     }
     // Codes are tested as unsigned numbers, so negative codes fail too.
@@ -334,7 +333,7 @@ bool PluginInstance::GetScreenSizeFromVideo(int& width, int& height)
     height = 0;
     VornStbApi* api = VornStbApi::GetInstance();
     int mode = 0;
-    if (api == NULL || api->GetVideoMode(&mode) != STB_OK) {
+    if (api == nullptr || api->GetVideoMode(&mode) != STB_OK) {
         return false;
     }
     return LookUpSize(VIDEO_MODE_SIZES, VIDEO_MODE_COUNT, static_cast<unsigned>(mode), width, height);

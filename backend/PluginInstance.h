@@ -25,6 +25,9 @@ public:
     PluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs);
     virtual ~PluginInstance();
 
+    PluginInstance(const PluginInstance&) = delete;
+    PluginInstance& operator=(const PluginInstance&) = delete;
+
     static PluginInstance* CreatePluginInstance(OVB_t* handle, std::string url, BrowserVideoFuncs& funcs);
     static void DestroyPluginInstance(PluginInstance* instance);
     static void PlaybackEventHandler(IPlaybackController::PlaybackEvents& event, void* user);
@@ -51,9 +54,6 @@ public:
     static const OVB_Rect NULL_RECTANGLE;
 
 private:
-    PluginInstance(const PluginInstance&);
-    PluginInstance& operator=(const PluginInstance&);
-
     void FitToScreen(OVB_Rect& first, OVB_Rect& second) const;
     bool LiesOffScreen(const OVB_Rect& rect) const;
 

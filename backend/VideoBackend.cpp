@@ -37,11 +37,11 @@ const int BACKEND_MINOR_VERSION = 3;
 bool SupportedMimetype(const char* type)
 {
     Log::Debug("bool SupportedMimetype(const char*)", ": '%s'", Log::Printable(type));
-    if (type == NULL) {
+    if (type == nullptr) {
         return false;
     }
     const char* segment = g_supported_mimetypes;
-    for (const char* end = strchr(segment, ';'); end != NULL; end = strchr(segment, ';')) {
+    for (const char* end = strchr(segment, ';'); end != nullptr; end = strchr(segment, ';')) {
         if (strncmp(type, segment, static_cast<size_t>(end - segment)) == 0) {
             return true;
         }
@@ -53,8 +53,8 @@ bool SupportedMimetype(const char* type)
 // A null handle is treated like a handle without an instance.
 PluginInstance* g_get_plugin_instance(OVB_t* handle)
 {
-    PluginInstance* instance = handle != NULL ? static_cast<PluginInstance*>(handle->plugin_instance) : NULL;
-    if (instance == NULL) {
+    PluginInstance* instance = handle != nullptr ? static_cast<PluginInstance*>(handle->plugin_instance) : nullptr;
+    if (instance == nullptr) {
         Log::Error("PluginInstance* g_get_plugin_instance(OVB_t*)", ": plugin_instance = NULL");
     }
     return instance;
@@ -86,7 +86,7 @@ bool RefusedInsideNotification(const char* signature)
 // command is refused.
 PluginInstance* CommandInstance(const char* signature, OVB_t* handle)
 {
-    return RefusedInsideNotification(signature) ? NULL : g_get_plugin_instance(handle);
+    return RefusedInsideNotification(signature) ? nullptr : g_get_plugin_instance(handle);
 }
 
 // The URL is the value of the last argument whose name begins with "url".
@@ -94,13 +94,13 @@ PluginInstance* CommandInstance(const char* signature, OVB_t* handle)
 std::string FindUrl(const char* signature, int argc, char** argn, char** argv)
 {
     std::string url;
-    const int count = argn != NULL && argv != NULL ? argc : 0;
+    const int count = argn != nullptr && argv != nullptr ? argc : 0;
     for (int index = 0; index < count; ++index) {
         const char* name = Log::Printable(argn[index]);
         const char* value = Log::Printable(argv[index]);
         Log::Debug(signature, ": \t'%s' '%s'", name, value);
-        if (argn[index] != NULL && strncmp(argn[index], "url", 3) == 0) {
-            url = argv[index] != NULL ? argv[index] : "";
+        if (argn[index] != nullptr && strncmp(argn[index], "url", 3) == 0) {
+            url = argv[index] != nullptr ? argv[index] : "";
         }
         Log::Bare("arg = %s val = %s\n", name, value);
     }
@@ -113,7 +113,7 @@ int g_new(OVB_t* handle, int argc, char** argn, char** argv, int)
     Log::Debug(SIGNATURE, ": argc %i, argn argv:", argc);
     Log::Bare("%s\n", g_argument_banner);
     const std::string url = FindUrl(SIGNATURE, argc, argn, argv);
-    if (handle == NULL) {
+    if (handle == nullptr) {
         Log::Error(SIGNATURE, ": handle == NULL");
         return -1;
     }
@@ -122,13 +122,13 @@ int g_new(OVB_t* handle, int argc, char** argn, char** argv, int)
     }
     // A second instance would leave the first one alive and counted, so the
     // count of instances would never return to 0.
-    if (handle->plugin_instance != NULL) {
+    if (handle->plugin_instance != nullptr) {
         Log::Error(SIGNATURE, ": plugin_instance != NULL");
         return -1;
     }
     PluginInstance* instance = PluginInstance::CreatePluginInstance(handle, url, g_browser_video_funcs);
     Log::Debug(SIGNATURE, ": instance %p", static_cast<void*>(instance));
-    if (instance == NULL) {
+    if (instance == nullptr) {
         return -1;
     }
     handle->plugin_instance = instance;
@@ -140,11 +140,11 @@ int g_destroy(OVB_t* handle)
     static const char* const SIGNATURE = "int g_destroy(OVB_t*)";
     Log::Debug(SIGNATURE, ": instance %p", static_cast<void*>(handle));
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    if (instance == NULL) {
+    if (instance == nullptr) {
         return -1;
     }
     PluginInstance::DestroyPluginInstance(instance);
-    handle->plugin_instance = NULL;
+    handle->plugin_instance = nullptr;
     return 0;
 }
 
@@ -153,7 +153,7 @@ int g_play(OVB_t* handle)
     static const char* const SIGNATURE = "int g_play(OVB_t*)";
     Log::Verbose(SIGNATURE, ": ");
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    return instance != NULL ? instance->Play() : -1;
+    return instance != nullptr ? instance->Play() : -1;
 }
 
 int g_pause(OVB_t* handle)
@@ -161,7 +161,7 @@ int g_pause(OVB_t* handle)
     static const char* const SIGNATURE = "int g_pause(OVB_t*)";
     Log::Verbose(SIGNATURE, ": ");
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    return instance != NULL ? instance->Pause() : -1;
+    return instance != nullptr ? instance->Pause() : -1;
 }
 
 int g_inert_ok_a(OVB_t*, void*, void*, void*)
@@ -177,7 +177,7 @@ int g_inert_ok_b(OVB_t*, void*, void*)
 int g_get_position(OVB_t* handle, double* seconds)
 {
     PluginInstance* instance = CommandInstance("int g_get_position(OVB_t*, double*)", handle);
-    return instance != NULL ? instance->GetPosition(seconds) : -1;
+    return instance != nullptr ? instance->GetPosition(seconds) : -1;
 }
 
 int g_set_position(OVB_t* handle, double seconds)
@@ -185,34 +185,34 @@ int g_set_position(OVB_t* handle, double seconds)
     static const char* const SIGNATURE = "int g_set_position(OVB_t*, double)";
     Log::Verbose(SIGNATURE, ": %f", seconds);
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    return instance != NULL ? instance->SetPosition(seconds) : -1;
+    return instance != nullptr ? instance->SetPosition(seconds) : -1;
 }
 
 int g_get_duration(OVB_t* handle, double* seconds)
 {
     PluginInstance* instance = CommandInstance("int g_get_duration(OVB_t*, double*)", handle);
-    return instance != NULL ? instance->GetDuration(seconds) : -1;
+    return instance != nullptr ? instance->GetDuration(seconds) : -1;
 }
 
 // Outputs that the browser passes as null are skipped and make it fail.
 int g_zero_outputs(OVB_t*, int32_t* first, int32_t* second, int64_t* third)
 {
-    if (first != NULL) {
+    if (first != nullptr) {
         *first = 0;
     }
-    if (second != NULL) {
+    if (second != nullptr) {
         *second = 0;
     }
-    if (third != NULL) {
+    if (third != nullptr) {
         *third = 0;
     }
-    return first != NULL && second != NULL && third != NULL ? 0 : -1;
+    return first != nullptr && second != nullptr && third != nullptr ? 0 : -1;
 }
 
 int g_set_display_rect(OVB_t* handle, OVB_Rect first, OVB_Rect second, void* context)
 {
     PluginInstance* instance = CommandInstance("int g_set_display_rect(OVB_t*, OVB_Rect, OVB_Rect, void*)", handle);
-    return instance != NULL ? instance->SetDisplayRect(first, second, context) : -1;
+    return instance != nullptr ? instance->SetDisplayRect(first, second, context) : -1;
 }
 
 int g_set_volume(OVB_t* handle, double volume)
@@ -220,7 +220,7 @@ int g_set_volume(OVB_t* handle, double volume)
     static const char* const SIGNATURE = "int g_set_volume(OVB_t*, double)";
     Log::Verbose(SIGNATURE, ": %f", volume);
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    return instance != NULL ? instance->SetVolume(volume) : -1;
+    return instance != nullptr ? instance->SetVolume(volume) : -1;
 }
 
 int g_set_playback_rate(OVB_t* handle, double rate)
@@ -228,7 +228,7 @@ int g_set_playback_rate(OVB_t* handle, double rate)
     static const char* const SIGNATURE = "int g_set_playback_rate(OVB_t*, double)";
     Log::Verbose(SIGNATURE, ": %f", rate);
     PluginInstance* instance = CommandInstance(SIGNATURE, handle);
-    return instance != NULL ? instance->SetPlaybackRate(rate) : -1;
+    return instance != nullptr ? instance->SetPlaybackRate(rate) : -1;
 }
 
 int g_inert_fail_a(OVB_t*, void*, void*, void*)
@@ -303,7 +303,7 @@ VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackend
     if (RefusedInsideNotification(SIGNATURE)) {
         return -1;
     }
-    if (nsTable == NULL || backendFuncs == NULL) {
+    if (nsTable == nullptr || backendFuncs == nullptr) {
         Log::Error(SIGNATURE, ": nsTable or backendFuncs == NULL");
         return -1;
     }
@@ -317,7 +317,7 @@ VIDEOBACKEND_EXPORT int VideoInitialize(BrowserVideoFuncs* nsTable, VideoBackend
         return -1;
     }
     VornStbApi* api = VornStbApi::GetInstance();
-    if (api != NULL) {
+    if (api != nullptr) {
         api->SetColorKey(8, 8, 16);
     }
     PlaybackController::GetInstance();
@@ -343,7 +343,7 @@ VIDEOBACKEND_EXPORT int VideoCanPlayType(const char* type, int count, const char
 {
     static const char* const SIGNATURE = "int VideoCanPlayType(const char*, int, const char**)";
     Log::Info(SIGNATURE, ": type '%s', %d codecs:", Log::Printable(type), count);
-    for (int index = 0; codecs != NULL && index < count; ++index) {
+    for (int index = 0; codecs != nullptr && index < count; ++index) {
         Log::Info(SIGNATURE, ": \t'%s'", Log::Printable(codecs[index]));
     }
     if (SupportedMimetype(type)) {

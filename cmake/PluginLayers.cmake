@@ -11,8 +11,9 @@
 #   vb_add_layer(library folder [BELOW library...])
 #
 # Every .cpp of the folder is a source of the layer. The settings are the
-# plug-in's: C++11 without extensions, warning-free, position-independent,
-# hidden by default, so that the same objects make the shared plug-in.
+# plug-in's: C++11 without extensions, warning-free (overrides marked),
+# position-independent, hidden by default, so that the same objects make
+# the shared plug-in.
 function(vb_add_layer library folder)
     cmake_parse_arguments(PARSE_ARGV 2 LAYER "" "" "BELOW")
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
@@ -25,6 +26,16 @@ function(vb_add_layer library folder)
         CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_compile_options(${library} PRIVATE -Wall -Wextra)
+    # Every overriding function says so: a misspelt override then fails
+    # instead of declaring a new function.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${library} PRIVATE -Wsuggest-override)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${library} PRIVATE -Winconsistent-missing-override)
+        if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 11)
+            target_compile_options(${library} PRIVATE -Wsuggest-override)
+        endif()
+    endif()
 
     set(tree ${PROJECT_BINARY_DIR}/include/${library})
     file(MAKE_DIRECTORY ${tree})

@@ -1,5 +1,7 @@
 #include "playback/IPlaybackController.h"
 
+#include "support/NameTable.h"
+
 namespace {
 
 const char* const EVENT_NAMES[] = {
@@ -15,12 +17,9 @@ const char* const EVENT_NAMES[] = {
     "seek complete",
 };
 
-const unsigned EVENT_NAME_COUNT = sizeof(EVENT_NAMES) / sizeof(EVENT_NAMES[0]);
-
 } // namespace
 
 const char* IPlaybackController::PlaybackEventString(PlaybackEvents event)
 {
-    const unsigned index = static_cast<unsigned>(event);
-    return index < EVENT_NAME_COUNT ? EVENT_NAMES[index] : "unknown";
+    return NameTable::NameOf(EVENT_NAMES, event);
 }

@@ -30,7 +30,7 @@ public:
     // Called with a reference to the caller's own copy of the event and the
     // user pointer registered with the handler; may run on the browser's
     // thread or on the player adapter's dispatch thread.
-    typedef void (*PlaybackEventHandler)(PlaybackEvents& event, void* user);
+    using PlaybackEventHandler = void (*)(PlaybackEvents& event, void* user);
 
     virtual void SetPlaybackUrl(std::string url) = 0;
     // Both rectangles are recorded, whatever the result.

@@ -7,6 +7,7 @@
 #include "stb/VornStbApi.h"
 #include "support/Log.h"
 #include "support/MutexLocker.h"
+#include "support/NameTable.h"
 #include "support/SystemTime.h"
 
 namespace {
@@ -38,13 +39,6 @@ const char* const EVENT_NAMES[] = {
     "error media permission denied",
 };
 
-template <size_t Count>
-const char* NameOf(const char* const (&names)[Count], int value)
-{
-    const unsigned index = static_cast<unsigned>(value);
-    return index < Count ? names[index] : "unknown";
-}
-
 const double MAX_VOLUME = 100.0;
 const double MAX_RATE = 32.0;
 // Seeks go to whole seconds that the player takes as an int.
@@ -74,7 +68,7 @@ VornStbApi& Api()
 } // namespace
 
 const OVB_Rect PlaybackController::NULL_RECTANGLE = { 0, 0, 0, 0 };
-std::atomic<IPlaybackController*> PlaybackController::m_Instance(NULL);
+std::atomic<IPlaybackController*> PlaybackController::m_Instance(nullptr);
 std::atomic<bool> PlaybackController::m_UnderConstruction(false);
 
 // The constructor registers with the adapter, which may start delivering
@@ -83,11 +77,11 @@ std::atomic<bool> PlaybackController::m_UnderConstruction(false);
 IPlaybackController* PlaybackController::GetInstance()
 {
     IPlaybackController* instance = m_Instance;
-    if (instance != NULL) {
+    if (instance != nullptr) {
         return instance;
     }
     m_UnderConstruction = true;
-    instance = VornStbApi::GetInstance() != NULL ? new (std::nothrow) PlaybackController() : NULL;
+    instance = VornStbApi::GetInstance() != nullptr ? new (std::nothrow) PlaybackController() : nullptr;
     m_Instance = instance;
     m_UnderConstruction = false;
     Log::Verbose("static IPlaybackController* PlaybackController::GetInstance()", ": %p",
@@ -101,21 +95,21 @@ void PlaybackController::Destroy()
 {
     Log::Verbose("static void PlaybackController::Destroy()", ": ");
     IPlaybackController* instance = m_Instance;
-    if (instance == NULL) {
+    if (instance == nullptr) {
         return;
     }
-    Api().SetPlaybackEventCallback(NULL);
+    Api().SetPlaybackEventCallback(nullptr);
     Api().Stop();
     delete static_cast<PlaybackController*>(instance);
-    m_Instance = NULL;
+    m_Instance = nullptr;
 }
 
 PlaybackController::PlaybackController()
     : m_FirstRect(NULL_RECTANGLE)
     , m_SecondRect(NULL_RECTANGLE)
     , m_Volume(1.0)
-    , m_EventHandler(NULL)
-    , m_EventUserData(NULL)
+    , m_EventHandler(nullptr)
+    , m_EventUserData(nullptr)
     , m_IsLiveStream(false)
     , m_PlaybackStarted(false)
     , m_SeekCompletePending(false)
@@ -250,7 +244,7 @@ bool PlaybackController::Stop()
     for (int spent = 0;;) {
         const int result = Api().Stop();
         SystemTime::Sleep(STOP_RETRY_INTERVAL_US);
-        vornstbapi_playbackState state;
+        vornstbapi_playbackState state = UNREAD_STATE;
         if (Api().GetPlaybackState(&state) != STB_OK) {
             return false;
         }
@@ -441,7 +435,7 @@ bool PlaybackController::SetPlaybackRateImpl(double rate)
 
 bool PlaybackController::IsPlaybackActive(bool& active)
 {
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     if (Api().GetPlaybackState(&state) != STB_OK) {
         return false;
     }
@@ -486,7 +480,7 @@ bool PlaybackController::SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second)
         ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y,
         second.width, second.height);
     StoreWindow(first, second);
-    vornstbapi_playbackState state;
+    vornstbapi_playbackState state = UNREAD_STATE;
     if (Api().GetPlaybackState(&state) != STB_OK) {
         return false;
     }
@@ -529,7 +523,7 @@ void PlaybackController::RegisterPlaybackEventHandler(PlaybackEventHandler handl
         ": %p %p", reinterpret_cast<void*>(handler), user);
     MutexLocker lock(&m_HandlerMutex);
     m_EventHandler = handler;
-    m_EventUserData = handler != NULL ? user : NULL;
+    m_EventUserData = handler != nullptr ? user : nullptr;
 }
 
 void PlaybackController::Notify(PlaybackEvents event)
@@ -537,7 +531,7 @@ void PlaybackController::Notify(PlaybackEvents event)
     Log::Verbose("void PlaybackController::Notify(IPlaybackController::PlaybackEvents)", ": '%s'",
         PlaybackEventString(event));
     MutexLocker lock(&m_HandlerMutex);
-    if (m_EventHandler != NULL) {
+    if (m_EventHandler != nullptr) {
         m_EventHandler(event, m_EventUserData);
     }
 }
@@ -552,7 +546,7 @@ void PlaybackController::VornEventCallback(vornstbapi_playbackState previous, vo
         return;
     }
     PlaybackController* controller = dynamic_cast<PlaybackController*>(GetInstance());
-    if (controller == NULL) {
+    if (controller == nullptr) {
         return;
     }
     controller->PlaybackEventCallback(previous, next, event);
@@ -679,10 +673,10 @@ bool PlaybackController::IsOfCurrentPlayback() const
 
 const char* PlaybackController::VornPlaybackStateString(vornstbapi_playbackState state)
 {
-    return NameOf(STATE_NAMES, state);
+    return NameTable::NameOf(STATE_NAMES, state);
 }
 
 const char* PlaybackController::VornPlaybackEventString(vornstbapi_playbackEvent event)
 {
-    return NameOf(EVENT_NAMES, event);
+    return NameTable::NameOf(EVENT_NAMES, event);
 }

@@ -48,18 +48,21 @@ public:
     static const char* VornPlaybackStateString(vornstbapi_playbackState state);
     static const char* VornPlaybackEventString(vornstbapi_playbackEvent event);
 
-    virtual void SetPlaybackUrl(std::string url);
-    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
-    virtual bool SetVolume(double volume);
-    virtual bool SetPlaybackRate(double rate);
-    virtual bool Play();
-    virtual bool Pause();
-    virtual bool Stop();
-    virtual bool GetPosition(double& seconds);
-    virtual bool SetPosition(double seconds);
-    virtual bool GetDuration(double& seconds);
-    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    void SetPlaybackUrl(std::string url) override;
+    bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second) override;
+    bool SetVolume(double volume) override;
+    bool SetPlaybackRate(double rate) override;
+    bool Play() override;
+    bool Pause() override;
+    bool Stop() override;
+    bool GetPosition(double& seconds) override;
+    bool SetPosition(double seconds) override;
+    bool GetDuration(double& seconds) override;
+    void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user) override;
     virtual ~PlaybackController();
+
+    PlaybackController(const PlaybackController&) = delete;
+    PlaybackController& operator=(const PlaybackController&) = delete;
 
     // The reaction to one report of the player, on the dispatch thread.
     void PlaybackEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
@@ -70,8 +73,6 @@ public:
 
 private:
     PlaybackController();
-    PlaybackController(const PlaybackController&);
-    PlaybackController& operator=(const PlaybackController&);
 
     bool SetVolumeImpl(double volume);
     bool SetPlaybackRateImpl(double rate);

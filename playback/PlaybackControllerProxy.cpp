@@ -4,15 +4,15 @@
 #include "support/Log.h"
 #include "support/MutexLocker.h"
 
-PlaybackControllerProxy* PlaybackControllerProxy::m_ActiveProxy = NULL;
+PlaybackControllerProxy* PlaybackControllerProxy::m_ActiveProxy = nullptr;
 // Constructed in this order when the library is loaded, destroyed in the
 // reverse order when it is unloaded.
 Mutex PlaybackControllerProxy::m_MethodsMutex;
 Mutex PlaybackControllerProxy::m_CallbackRegisterMutex;
 
 PlaybackControllerProxy::PlaybackControllerProxy()
-    : m_EventHandler(NULL)
-    , m_EventUserData(NULL)
+    : m_EventHandler(nullptr)
+    , m_EventUserData(nullptr)
 {
     Log::Verbose("PlaybackControllerProxy::PlaybackControllerProxy()", ": ");
     m_Controller = &m_Stub;
@@ -21,13 +21,15 @@ PlaybackControllerProxy::PlaybackControllerProxy()
 
 // Destroying the owner of the player stops it and leaves no element owning
 // it; the reset unregisters under the controller's handler lock, so no
-// delivery to this proxy is running or can start afterwards.
+// delivery to this proxy is running or can start afterwards. The check and
+// the release share one hold of m_MethodsMutex, so no other element's Play
+// comes between them.
 PlaybackControllerProxy::~PlaybackControllerProxy()
 {
     Log::Verbose("virtual PlaybackControllerProxy::~PlaybackControllerProxy()", ": ");
+    MutexLocker lock(&m_MethodsMutex);
     if (IsActivated()) {
-        m_ActiveProxy->Reset();
-        m_ActiveProxy = NULL;
+        ReleaseActiveProxy();
     }
 }
 
@@ -117,7 +119,7 @@ void PlaybackControllerProxy::RegisterPlaybackEventHandler(PlaybackEventHandler 
         ": %p %p", reinterpret_cast<void*>(handler), user);
     MutexLocker lock(&m_CallbackRegisterMutex);
     m_EventHandler = handler;
-    m_EventUserData = handler != NULL ? user : NULL;
+    m_EventUserData = handler != nullptr ? user : nullptr;
 }
 
 bool PlaybackControllerProxy::IsActivated()
@@ -132,13 +134,11 @@ bool PlaybackControllerProxy::IsActivated()
 void PlaybackControllerProxy::MakeCurrentProxyActive()
 {
     Log::Verbose("void PlaybackControllerProxy::MakeCurrentProxyActive()", ": ");
+    m_MethodsMutex.AssertHeld();
     if (IsActivated()) {
         return;
     }
-    if (m_ActiveProxy != NULL) {
-        m_ActiveProxy->Reset();
-        m_ActiveProxy = NULL;
-    }
+    ReleaseActiveProxy();
     Activate();
     if (m_Controller != &m_Stub) {
         m_ActiveProxy = this;
@@ -153,7 +153,7 @@ void PlaybackControllerProxy::Activate()
     Log::Verbose(SIGNATURE, ": ");
     MutexLocker lock(&m_MethodsMutex);
     PlaybackControllerStub* stub = dynamic_cast<PlaybackControllerStub*>(m_Controller);
-    if (stub == NULL) {
+    if (stub == nullptr) {
         return;
     }
     Log::Verbose(SIGNATURE, ": playback_controller_stub");
@@ -167,10 +167,10 @@ void PlaybackControllerProxy::Activate()
     stub->GetPosition(position);
     double rate = 1.0;
     stub->GetPlaybackRate(rate);
-    stub->RegisterPlaybackEventHandler(NULL, NULL);
+    stub->RegisterPlaybackEventHandler(nullptr, nullptr);
 
     IPlaybackController* controller = PlaybackController::GetInstance();
-    if (controller == NULL) {
+    if (controller == nullptr) {
         stub->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
         return;
     }
@@ -189,19 +189,22 @@ void PlaybackControllerProxy::Reset()
 {
     Log::Verbose("void PlaybackControllerProxy::Reset()", ": ");
     MutexLocker lock(&m_MethodsMutex);
-    m_Controller->RegisterPlaybackEventHandler(NULL, NULL);
+    m_Controller->RegisterPlaybackEventHandler(nullptr, nullptr);
     Stop();
     m_Controller = &m_Stub;
 }
 
+// The one place that takes the player from its owner (the hand-over, the
+// owner's destruction, the controller's): the check, the reset and the
+// write of m_ActiveProxy share one hold of m_MethodsMutex.
 void PlaybackControllerProxy::ReleaseActiveProxy()
 {
     MutexLocker lock(&m_MethodsMutex);
-    if (m_ActiveProxy == NULL) {
+    if (m_ActiveProxy == nullptr) {
         return;
     }
     m_ActiveProxy->Reset();
-    m_ActiveProxy = NULL;
+    m_ActiveProxy = nullptr;
 }
 
 void PlaybackControllerProxy::Notify(PlaybackEvents event)
@@ -209,7 +212,7 @@ void PlaybackControllerProxy::Notify(PlaybackEvents event)
     Log::Verbose("void PlaybackControllerProxy::Notify(IPlaybackController::PlaybackEvents)", ": '%s'",
         PlaybackEventString(event));
     MutexLocker lock(&m_CallbackRegisterMutex);
-    if (m_EventHandler != NULL) {
+    if (m_EventHandler != nullptr) {
         m_EventHandler(event, m_EventUserData);
     }
 }
@@ -219,7 +222,7 @@ void PlaybackControllerProxy::PlaybackEventHandlerProc(PlaybackEvents& event, vo
     Log::Verbose("static void PlaybackControllerProxy::PlaybackEventHandlerProc(IPlaybackController::"
                  "PlaybackEvents&, void*)",
         ": '%s' %p", PlaybackEventString(event), user);
-    if (user == NULL) {
+    if (user == nullptr) {
         return;
     }
     static_cast<PlaybackControllerProxy*>(user)->Notify(event);

@@ -46,18 +46,21 @@ class PlaybackControllerProxy : public IPlaybackController {
 public:
     PlaybackControllerProxy();
 
-    virtual void SetPlaybackUrl(std::string url);
-    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
-    virtual bool SetVolume(double volume);
-    virtual bool SetPlaybackRate(double rate);
-    virtual bool Play();
-    virtual bool Pause();
-    virtual bool Stop();
-    virtual bool GetPosition(double& seconds);
-    virtual bool SetPosition(double seconds);
-    virtual bool GetDuration(double& seconds);
-    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    void SetPlaybackUrl(std::string url) override;
+    bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second) override;
+    bool SetVolume(double volume) override;
+    bool SetPlaybackRate(double rate) override;
+    bool Play() override;
+    bool Pause() override;
+    bool Stop() override;
+    bool GetPosition(double& seconds) override;
+    bool SetPosition(double seconds) override;
+    bool GetDuration(double& seconds) override;
+    void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user) override;
     virtual ~PlaybackControllerProxy();
+
+    PlaybackControllerProxy(const PlaybackControllerProxy&) = delete;
+    PlaybackControllerProxy& operator=(const PlaybackControllerProxy&) = delete;
 
     bool IsActivated();
     void MakeCurrentProxyActive();
@@ -66,14 +69,12 @@ public:
     void Notify(PlaybackEvents event);
     static void PlaybackEventHandlerProc(PlaybackEvents& event, void* user);
 
-    // Makes the owner of the player, if any, give it up, so that the real
-    // controller can be destroyed while elements still exist.
+    // Makes the owner of the player, if any, give it up: at a hand-over, at
+    // the owner's destruction, and before the real controller is destroyed
+    // while elements still exist.
     static void ReleaseActiveProxy();
 
 private:
-    PlaybackControllerProxy(const PlaybackControllerProxy&);
-    PlaybackControllerProxy& operator=(const PlaybackControllerProxy&);
-
     PlaybackControllerStub m_Stub;
     IPlaybackController* m_Controller;
     PlaybackEventHandler m_EventHandler;

@@ -10,14 +10,12 @@ PlaybackControllerStub::PlaybackControllerStub()
     , m_Volume(1.0)
     , m_Position(0.0)
     , m_PlaybackRate(1.0)
-    , m_EventHandler(NULL)
-    , m_EventUserData(NULL)
+    , m_EventHandler(nullptr)
+    , m_EventUserData(nullptr)
 {
 }
 
-PlaybackControllerStub::~PlaybackControllerStub()
-{
-}
+PlaybackControllerStub::~PlaybackControllerStub() = default;
 
 void PlaybackControllerStub::SetPlaybackUrl(std::string url)
 {
@@ -79,7 +77,7 @@ bool PlaybackControllerStub::GetDuration(double& seconds)
 void PlaybackControllerStub::RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user)
 {
     m_EventHandler = handler;
-    m_EventUserData = handler != NULL ? user : NULL;
+    m_EventUserData = handler != nullptr ? user : nullptr;
 }
 
 std::string PlaybackControllerStub::GetPlaybackUrl()
@@ -108,7 +106,7 @@ bool PlaybackControllerStub::GetPlaybackRate(double& rate)
 
 void PlaybackControllerStub::Notify(PlaybackEvents event)
 {
-    if (m_EventHandler != NULL) {
+    if (m_EventHandler != nullptr) {
         m_EventHandler(event, m_EventUserData);
     }
 }

@@ -12,17 +12,17 @@ class PlaybackControllerStub : public IPlaybackController {
 public:
     PlaybackControllerStub();
 
-    virtual void SetPlaybackUrl(std::string url);
-    virtual bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
-    virtual bool SetVolume(double volume);
-    virtual bool SetPlaybackRate(double rate);
-    virtual bool Play();
-    virtual bool Pause();
-    virtual bool Stop();
-    virtual bool GetPosition(double& seconds);
-    virtual bool SetPosition(double seconds);
-    virtual bool GetDuration(double& seconds);
-    virtual void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user);
+    void SetPlaybackUrl(std::string url) override;
+    bool SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second) override;
+    bool SetVolume(double volume) override;
+    bool SetPlaybackRate(double rate) override;
+    bool Play() override;
+    bool Pause() override;
+    bool Stop() override;
+    bool GetPosition(double& seconds) override;
+    bool SetPosition(double seconds) override;
+    bool GetDuration(double& seconds) override;
+    void RegisterPlaybackEventHandler(PlaybackEventHandler handler, void* user) override;
     virtual ~PlaybackControllerStub();
 
     std::string GetPlaybackUrl();

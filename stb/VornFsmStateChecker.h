@@ -4,14 +4,13 @@
 #ifndef STB_VORNFSMSTATECHECKER_H
 #define STB_VORNFSMSTATECHECKER_H
 
-#include "vornstbapi.h"
 #include "stb/VornResultCodes.h"
 #include "stb/VornStateMasks.h"
 
 class VornFsmStateChecker {
 public:
     // Inline, as the state read it makes: every adapter operation makes
-    // one, and out of line the two calls cost a tenth of the operation.
+    // one, and out of line its call costs a tenth of the operation.
     explicit VornFsmStateChecker(VornStateMasks allowed)
         : m_Rc(STB_OK)
         , m_StateRead(false)
@@ -24,13 +23,11 @@ public:
             m_Rc = STB_INVALID_STATE;
             return;
         }
-        vornstbapi_playbackState state;
-        const int result = vornstbapi_getPlaybackState(&state);
+        const int result = ReadStateMask(m_StateMask);
         if (result != 0) {
             m_Rc = MapLibraryResult(result);
             return;
         }
-        m_StateMask = StateToMask(state);
         m_StateRead = true;
         const bool allowedNow = m_StateMask != STATE_MASK_UNKNOWN && (m_StateMask & allowed) != 0;
         m_Rc = allowedNow ? STB_OK : STB_INVALID_STATE;
@@ -44,7 +41,7 @@ public:
 private:
     int m_Rc;
     bool m_StateRead;
-    int m_StateMask;
+    VornStateMasks m_StateMask;
 };
 
 #endif

@@ -1,6 +1,5 @@
 #include "stb/VornFsmStateWaiter.h"
 
-#include "vornstbapi.h"
 #include "support/SystemTime.h"
 
 namespace {
@@ -47,9 +46,7 @@ int VornFsmStateWaiter::GetFinalState() const
 
 VornStateMasks VornFsmStateWaiter::GetCurrentFsmState()
 {
-    vornstbapi_playbackState state;
-    if (vornstbapi_getPlaybackState(&state) != 0) {
-        return STATE_MASK_UNKNOWN;
-    }
-    return static_cast<VornStateMasks>(StateToMask(state));
+    VornStateMasks mask;
+    ReadStateMask(mask);
+    return mask;
 }

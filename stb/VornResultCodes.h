@@ -15,7 +15,21 @@ enum VornResultCodes {
 };
 
 // The one translation of a library return value into a result code; a
-// failure never becomes STB_OK.
-int MapLibraryResult(int value);
+// failure never becomes STB_OK. Inline, like the lock calls: every adapter
+// operation ends with it, on the paths the browser polls.
+inline int MapLibraryResult(int value)
+{
+    switch (value) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return value;
+    case 1001:
+        return STB_LIB_ERROR_1001;
+    default:
+        return STB_FAILED;
+    }
+}
 
 #endif

@@ -1,4 +1,6 @@
-// Sets of player states, one bit per state: the state numbered n is bit n.
+// Sets of player states, one bit per state: the state numbered n is bit n;
+// and the one read of the player's state as its bit, for the adapter's
+// state checks and waits.
 #ifndef STB_VORNSTATEMASKS_H
 #define STB_VORNSTATEMASKS_H
 
@@ -21,14 +23,39 @@ enum VornStateMasks {
     STATE_MASK_UNKNOWN = 0x10000
 };
 
+// The union of two sets, still a set: the enumeration's range holds every
+// combination of its bits. A constant expression, so that the adapter's
+// tables of sets are made at compile time.
+constexpr VornStateMasks operator|(VornStateMasks first, VornStateMasks second)
+{
+    return static_cast<VornStateMasks>(static_cast<int>(first) | static_cast<int>(second));
+}
+
+// What a state variable holds before the library is asked for the state: a
+// library may return 0 without writing it, and the state is then unknown
+// rather than whatever the variable held.
+const vornstbapi_playbackState UNREAD_STATE = static_cast<vornstbapi_playbackState>(0);
+
+// Both inline: every checked adapter operation reads the state through
+// them, and out of line their calls cost a tenth of the operation.
+
 // The bit of one player state, STATE_MASK_UNKNOWN for values outside 1 to 8.
-// Inline: every checked adapter operation reads the state through it.
 inline int StateToMask(int state)
 {
     if (state < VORNSTBAPI_STATE_STOPPED || state > VORNSTBAPI_STATE_DEINITIALIZING) {
         return STATE_MASK_UNKNOWN;
     }
     return 1 << state;
+}
+
+// Reads the player's state once: the library's result, with mask set to
+// the state's bit, or to STATE_MASK_UNKNOWN when the read failed.
+inline int ReadStateMask(VornStateMasks& mask)
+{
+    vornstbapi_playbackState state = UNREAD_STATE;
+    const int result = vornstbapi_getPlaybackState(&state);
+    mask = result == 0 ? static_cast<VornStateMasks>(StateToMask(state)) : STATE_MASK_UNKNOWN;
+    return result;
 }
 
 #endif

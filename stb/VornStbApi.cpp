@@ -12,43 +12,26 @@
 namespace {
 
 // The states in which the player has media open.
-const VornStateMasks MEDIA_OPEN = static_cast<VornStateMasks>(STATE_MASK_INITIALIZING | STATE_MASK_PLAYING
-    | STATE_MASK_PAUSED | STATE_MASK_SEEKING | STATE_MASK_BUFFERING);
+constexpr VornStateMasks MEDIA_OPEN = STATE_MASK_INITIALIZING | STATE_MASK_PLAYING | STATE_MASK_PAUSED
+    | STATE_MASK_SEEKING | STATE_MASK_BUFFERING;
 // The states in which the player knows where it is in the media.
-const VornStateMasks MEDIA_POSITIONED
-    = static_cast<VornStateMasks>(STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_SEEKING);
+constexpr VornStateMasks MEDIA_POSITIONED = STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_SEEKING;
 // The states before playback has really begun.
-const VornStateMasks NOT_STARTED = static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_INITIALIZING);
+constexpr VornStateMasks NOT_STARTED = STATE_MASK_STOPPED | STATE_MASK_INITIALIZING;
 
 const int TRANSITION_TIMEOUT_MS = 3000;
 const useconds_t EVENT_POLL_INTERVAL_US = 50000;
 
-
 } // namespace
 
-int MapLibraryResult(int value)
-{
-    switch (value) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        return value;
-    case 1001:
-        return STB_LIB_ERROR_1001;
-    default:
-        return STB_FAILED;
-    }
-}
-
-std::atomic<VornStbApi*> VornStbApi::m_Instance(NULL);
+std::atomic<VornStbApi*> VornStbApi::m_Instance(nullptr);
 
 // The first call comes from the browser's thread during start-up, before
 // any other thread of the plug-in exists; later calls only read.
 VornStbApi* VornStbApi::GetInstance()
 {
     VornStbApi* instance = m_Instance;
-    if (instance != NULL) {
+    if (instance != nullptr) {
         return instance;
     }
     instance = new (std::nothrow) VornStbApi();
@@ -60,15 +43,13 @@ VornStbApi* VornStbApi::GetInstance()
 VornStbApi::VornStbApi()
     : m_EventThread(0)
     , m_StopEventThread(false)
-    , m_PlaybackEventCallback(NULL)
+    , m_PlaybackEventCallback(nullptr)
     , m_LastQueuedReport(0)
     , m_ReportInDelivery(0)
 {
 }
 
-VornStbApi::~VornStbApi()
-{
-}
+VornStbApi::~VornStbApi() = default;
 
 template <typename LibraryCall>
 int VornStbApi::CallChecked(VornStateMasks allowed, LibraryCall call)
@@ -153,10 +134,50 @@ int VornStbApi::SetAspectRatio(int ratio) { return CallUnchecked([=] { return vo
 int VornStbApi::GetAspectRatio(int* ratio) { return CallUnchecked([=] { return vornstbapi_getAspectRatio(ratio); }); }
 // clang-format on
 
+namespace {
+
+// A field of a transition row: a type of its own for each field, so that
+// a row names every field where it gives it, and a row that swaps two
+// fields does not compile.
+template <typename Field, typename Value>
+struct RowField {
+    constexpr explicit RowField(Value value)
+        : m_Value(value)
+    {
+    }
+
+    Value m_Value;
+};
+
+using Allowed = RowField<struct AllowedField, VornStateMasks>;
+using AlreadyThere = RowField<struct AlreadyThereField, VornStateMasks>;
+using Awaited = RowField<struct AwaitedField, VornStateMasks>;
+using Succeeded = RowField<struct SucceededField, VornStateMasks>;
+using OtherAwaitedResult = RowField<struct OtherAwaitedResultField, int>;
+
+} // namespace
+
 // A transition: the states in which its call is made, the state in which
 // the player is already where it is asked to go (no call then), the states
 // that end the wait, and which of those count as success.
 struct VornStbApi::TransitionRow {
+    // A transition whose call is made in every allowed state.
+    constexpr TransitionRow(Allowed allowed, Awaited awaited, Succeeded succeeded, OtherAwaitedResult other)
+        : TransitionRow(allowed, AlreadyThere(STATE_MASK_NONE), awaited, succeeded, other)
+    {
+    }
+
+    // A transition that makes no call when the player is already there.
+    constexpr TransitionRow(Allowed allowed, AlreadyThere alreadyThere, Awaited awaited, Succeeded succeeded,
+        OtherAwaitedResult other)
+        : m_Allowed(allowed.m_Value)
+        , m_AlreadyThere(alreadyThere.m_Value)
+        , m_Awaited(awaited.m_Value)
+        , m_Succeeded(succeeded.m_Value)
+        , m_OtherAwaitedResult(other.m_Value)
+    {
+    }
+
     VornStateMasks m_Allowed;
     VornStateMasks m_AlreadyThere;
     VornStateMasks m_Awaited;
@@ -186,52 +207,58 @@ int VornStbApi::CallTransition(const TransitionRow& row, LibraryCall call)
     return (waiter.GetFinalState() & row.m_Succeeded) != 0 ? STB_OK : row.m_OtherAwaitedResult;
 }
 
+// The rows keep one field to a line.
 // clang-format off
 int VornStbApi::Play(const char* url)
 {
     // Initializing already counts as a successful start.
-    static const TransitionRow row = { STATE_MASK_STOPPED, STATE_MASK_NONE,
-        static_cast<VornStateMasks>(STATE_MASK_INITIALIZING | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING
+    static constexpr TransitionRow row(
+        Allowed(STATE_MASK_STOPPED),
+        Awaited(STATE_MASK_INITIALIZING | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING
             | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
-        static_cast<VornStateMasks>(STATE_MASK_INITIALIZING | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING),
-        STB_FAILED };
+        Succeeded(STATE_MASK_INITIALIZING | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING),
+        OtherAwaitedResult(STB_FAILED));
     return CallTransition(row, [=] { return vornstbapi_play(url); });
 }
 
 int VornStbApi::Pause()
 {
-    static const TransitionRow row = {
-        static_cast<VornStateMasks>(STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_SEEKING | STATE_MASK_BUFFERING),
-        STATE_MASK_PAUSED,
-        static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_PAUSED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
-        STATE_MASK_PAUSED, STB_UNEXPECTED_STATE };
+    static constexpr TransitionRow row(
+        Allowed(STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_SEEKING | STATE_MASK_BUFFERING),
+        AlreadyThere(STATE_MASK_PAUSED),
+        Awaited(STATE_MASK_STOPPED | STATE_MASK_PAUSED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
+        Succeeded(STATE_MASK_PAUSED),
+        OtherAwaitedResult(STB_UNEXPECTED_STATE));
     return CallTransition(row, [] { return vornstbapi_pause(); });
 }
 
 int VornStbApi::Resume()
 {
-    static const TransitionRow row = { STATE_MASK_PAUSED, STATE_MASK_NONE,
-        static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING
+    static constexpr TransitionRow row(
+        Allowed(STATE_MASK_PAUSED),
+        Awaited(STATE_MASK_STOPPED | STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING
             | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
-        static_cast<VornStateMasks>(STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING), STB_UNEXPECTED_STATE };
+        Succeeded(STATE_MASK_PLAYING | STATE_MASK_SEEKING | STATE_MASK_BUFFERING),
+        OtherAwaitedResult(STB_UNEXPECTED_STATE));
     return CallTransition(row, [] { return vornstbapi_resume(); });
 }
 
 int VornStbApi::Stop()
 {
     // A player that finishes or deinitialises on the way counts as stopped.
-    static const TransitionRow row = {
-        static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_BUFFERING),
-        STATE_MASK_STOPPED,
-        static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
-        static_cast<VornStateMasks>(STATE_MASK_STOPPED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING), STB_OK };
+    static constexpr TransitionRow row(
+        Allowed(STATE_MASK_STOPPED | STATE_MASK_PLAYING | STATE_MASK_PAUSED | STATE_MASK_BUFFERING),
+        AlreadyThere(STATE_MASK_STOPPED),
+        Awaited(STATE_MASK_STOPPED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
+        Succeeded(STATE_MASK_STOPPED | STATE_MASK_FINISHED | STATE_MASK_DEINITIALIZING),
+        OtherAwaitedResult(STB_OK));
     return CallTransition(row, [] { return vornstbapi_stop(); });
 }
 // clang-format on
 
 int VornStbApi::SetPlaybackEventCallback(vornstbapi_playbackEventCallback callback)
 {
-    if (callback == NULL) {
+    if (callback == nullptr) {
         StopEventThread();
         return STB_OK;
     }
@@ -247,13 +274,14 @@ int VornStbApi::SetPlaybackEventCallback(vornstbapi_playbackEventCallback callba
 // until the callback is stored.
 int VornStbApi::StartEventThread(vornstbapi_playbackEventCallback callback)
 {
+    m_CallbackMutex.AssertHeld();
     if (vornstbapi_setPlaybackEventCallback(VornStbEventCallback) != 0) {
         return STB_FAILED;
     }
     m_StopEventThread = false;
-    if (pthread_create(&m_EventThread, NULL, EventProcessingThread, this) != 0) {
+    if (pthread_create(&m_EventThread, nullptr, EventProcessingThread, this) != 0) {
         m_EventThread = 0;
-        vornstbapi_setPlaybackEventCallback(NULL);
+        vornstbapi_setPlaybackEventCallback(nullptr);
         return STB_FAILED;
     }
     m_PlaybackEventCallback = callback;
@@ -270,17 +298,17 @@ void VornStbApi::StopEventThread()
 {
     const pthread_t thread = RequestEventThreadStop();
     if (thread != 0) {
-        pthread_join(thread, NULL);
+        pthread_join(thread, nullptr);
     }
     MutexLocker lock(&m_CallbackMutex);
     m_EventThread = 0;
-    m_PlaybackEventCallback = NULL;
+    m_PlaybackEventCallback = nullptr;
 }
 
 pthread_t VornStbApi::RequestEventThreadStop()
 {
     MutexLocker lock(&m_CallbackMutex);
-    vornstbapi_setPlaybackEventCallback(NULL);
+    vornstbapi_setPlaybackEventCallback(nullptr);
     if (m_EventThread != 0) {
         m_StopEventThread = true;
     }
@@ -293,10 +321,10 @@ void VornStbApi::VornStbEventCallback(vornstbapi_playbackState previous, vornstb
 {
     PlaybackEventData data = { previous, next, event, 0 };
     VornStbApi* adapter = GetInstance();
-    if (adapter != NULL) {
+    if (adapter != nullptr) {
         data.m_Sequence = ++adapter->m_LastQueuedReport;
     }
-    if (adapter == NULL || !adapter->m_EventFifo.PutEventData(data)) {
+    if (adapter == nullptr || !adapter->m_EventFifo.PutEventData(data)) {
         Log::Error("static void VornStbApi::VornStbEventCallback(vornstbapi_playbackState, vornstbapi_playbackState, "
                    "vornstbapi_playbackEvent)",
             ": failed to queue event!");
@@ -306,13 +334,13 @@ void VornStbApi::VornStbEventCallback(vornstbapi_playbackState previous, vornstb
 void* VornStbApi::EventProcessingThread(void* adapter)
 {
     static const char* const SIGNATURE = "static void* VornStbApi::EventProcessingThread(void*)";
-    if (adapter == NULL) {
+    if (adapter == nullptr) {
         Log::Error(SIGNATURE, ": failed to fetch controller!");
-        return NULL;
+        return nullptr;
     }
     static_cast<VornStbApi*>(adapter)->DispatchEvents();
     Log::Info(SIGNATURE, ": finished");
-    return NULL;
+    return nullptr;
 }
 
 // The stop flag is looked at only when the queue is empty, so every triple
@@ -335,7 +363,7 @@ void VornStbApi::DispatchEvents()
 void VornStbApi::DeliverEvent(const PlaybackEventData& data)
 {
     MutexLocker lock(&m_CallbackMutex);
-    if (m_PlaybackEventCallback != NULL) {
+    if (m_PlaybackEventCallback != nullptr) {
         m_ReportInDelivery = data.m_Sequence;
         m_PlaybackEventCallback(data.m_PreviousState, data.m_NewState, data.m_Event);
         m_ReportInDelivery = 0;

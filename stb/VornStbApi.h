@@ -66,6 +66,9 @@ public:
 
     virtual ~VornStbApi();
 
+    VornStbApi(const VornStbApi&) = delete;
+    VornStbApi& operator=(const VornStbApi&) = delete;
+
     // Registers the client callback, starting the dispatch thread and the
     // library's reports on first use; null unregisters and ends the thread
     // after it has delivered what is queued. Never call it with null from
@@ -152,8 +155,6 @@ private:
     struct TransitionRow;
 
     VornStbApi();
-    VornStbApi(const VornStbApi&);
-    VornStbApi& operator=(const VornStbApi&);
 
     template <typename LibraryCall>
     int CallChecked(VornStateMasks allowed, LibraryCall call);

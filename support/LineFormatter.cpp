@@ -37,7 +37,7 @@ void CopyAsTwoWords(char* out, const char* text, size_t length)
 char* AppendText(char* next, const char* end, const char* text, size_t length)
 {
     if (static_cast<size_t>(end - next) < length) {
-        return NULL;
+        return nullptr;
     }
     if (length >= sizeof(uint64_t) && length <= 2 * sizeof(uint64_t)) {
         CopyAsTwoWords<uint64_t>(next, text, length);
@@ -91,7 +91,7 @@ char* AppendSmallDecimal(char* next, const char* end, unsigned int value, bool n
 {
     const size_t length = DecimalDigits(value) + (negative ? 1 : 0);
     if (static_cast<size_t>(end - next) < length) {
-        return NULL;
+        return nullptr;
     }
     *next = '-';
     char* digit = next + length;
@@ -143,8 +143,8 @@ char* AppendInt(char* next, const char* end, int value)
 // left to the library.
 char* AppendPointer(char* next, const char* end, const void* pointer)
 {
-    if (pointer == NULL) {
-        return NULL;
+    if (pointer == nullptr) {
+        return nullptr;
     }
     Scratch scratch;
     char* first = scratch.m_First;
@@ -162,7 +162,7 @@ char* AppendFixed(char* next, const char* end, double value)
     char text[NUMBER_CAPACITY];
     const int length = LineFormatter::FormatFixed(text, value);
     if (length < 0) {
-        return NULL;
+        return nullptr;
     }
     Scratch scratch;
     scratch.m_First -= length;
@@ -225,11 +225,11 @@ char* AppendEscaped(char* next, const char* end, const char* text)
 {
     text = Log::Printable(text);
     const char* const last = text + strlen(text);
-    while (next != NULL && text != last) {
+    while (next != nullptr && text != last) {
         const size_t plain = PlainLength(text, static_cast<size_t>(last - text));
         next = AppendText(next, end, text, plain);
         text += plain;
-        if (next != NULL && text != last) {
+        if (next != nullptr && text != last) {
             char escape[4];
             next = AppendText(next, end, escape, LineFormatter::EscapeControl(*text++, escape));
         }
@@ -283,15 +283,15 @@ char* AppendConversion(char* next, const char* end, const char** conversion, va_
     case 'u':
         return AppendDecimal(next, end, TakeUnsigned(longs, arguments), false);
     case 's':
-        return longs == 0 ? AppendEscaped(next, end, va_arg(*arguments, const char*)) : NULL;
+        return longs == 0 ? AppendEscaped(next, end, va_arg(*arguments, const char*)) : nullptr;
     case 'p':
-        return longs == 0 ? AppendPointer(next, end, va_arg(*arguments, void*)) : NULL;
+        return longs == 0 ? AppendPointer(next, end, va_arg(*arguments, void*)) : nullptr;
     case 'f':
-        return longs == 0 ? AppendFixed(next, end, va_arg(*arguments, double)) : NULL;
+        return longs == 0 ? AppendFixed(next, end, va_arg(*arguments, double)) : nullptr;
     case '%':
-        return longs == 0 ? AppendText(next, end, "%", 1) : NULL;
+        return longs == 0 ? AppendText(next, end, "%", 1) : nullptr;
     default:
-        return NULL;
+        return nullptr;
     }
 }
 
@@ -304,11 +304,11 @@ char* AppendMessage(char* next, const char* end, const char* format, va_list* ar
         if (*text == '%') {
             ++text;
             next = AppendConversion(next, end, &text, arguments);
-            if (next == NULL) {
-                return NULL;
+            if (next == nullptr) {
+                return nullptr;
             }
         } else if (next == end) {
-            return NULL;
+            return nullptr;
         } else {
             *next++ = *text++;
         }
@@ -324,7 +324,7 @@ int LineFormatter::Format(char* out, size_t capacity, const char* format, va_lis
     va_copy(taken, arguments);
     const char* const next = AppendMessage(out, out + capacity, format, &taken);
     va_end(taken);
-    return next != NULL ? static_cast<int>(next - out) : -1;
+    return next != nullptr ? static_cast<int>(next - out) : -1;
 }
 
 bool LineFormatter::IsControl(char byte)

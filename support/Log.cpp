@@ -59,7 +59,7 @@ void FlushPieces(LinePieces& pieces)
 
 void AppendText(LinePieces& pieces, const char* text, size_t length)
 {
-    if (pieces.m_Buffer == NULL) {
+    if (pieces.m_Buffer == nullptr) {
         return;
     }
     for (size_t index = 0; index < length; ++index) {
@@ -108,7 +108,7 @@ const char* ParseLength(const char* text, char& length)
         length = *text == 'h' ? 'H' : 'q';
         return text + 2;
     }
-    if (*text != '\0' && strchr("hlLzjt", *text) != NULL) {
+    if (*text != '\0' && strchr("hlLzjt", *text) != nullptr) {
         length = *text;
         return text + 1;
     }
@@ -122,13 +122,13 @@ bool ParseConversion(const char* percent, Conversion& conversion)
 {
     const char* text = percent + 1;
     size_t flags = 0;
-    for (; *text != '\0' && strchr("-+ #0", *text) != NULL; ++text) {
+    for (; *text != '\0' && strchr("-+ #0", *text) != nullptr; ++text) {
         if (flags + 1 < sizeof(conversion.m_Flags)) {
             conversion.m_Flags[flags++] = *text;
         }
     }
     conversion.m_Flags[flags] = '\0';
-    conversion.m_LeftAligned = strchr(conversion.m_Flags, '-') != NULL;
+    conversion.m_LeftAligned = strchr(conversion.m_Flags, '-') != nullptr;
     conversion.m_WidthArgument = *text == '*';
     conversion.m_Width = 0;
     text = conversion.m_WidthArgument ? text + 1 : ParseNumber(text, conversion.m_Width);
@@ -141,7 +141,7 @@ bool ParseConversion(const char* percent, Conversion& conversion)
     text = ParseLength(text, conversion.m_Length);
     conversion.m_Type = *text;
     conversion.m_End = text + 1;
-    if (*text == '\0' || strchr("diouxXeEfFgGaAcsp%", *text) == NULL) {
+    if (*text == '\0' || strchr("diouxXeEfFgGaAcsp%", *text) == nullptr) {
         return false;
     }
     return (*text != 's' && *text != 'c') || conversion.m_Length == 0;
@@ -168,9 +168,9 @@ void SpellConversion(const Conversion& conversion, char* spelled, size_t capacit
 {
     static const char LENGTH_CODES[] = "Hhlq";
     static const char* const LENGTH_TEXTS[] = { "hh", "h", "l", "ll" };
-    const char* code = conversion.m_Length != 0 ? strchr(LENGTH_CODES, conversion.m_Length) : NULL;
+    const char* code = conversion.m_Length != 0 ? strchr(LENGTH_CODES, conversion.m_Length) : nullptr;
     char length[3] = { conversion.m_Length, '\0', '\0' };
-    const char* lengthText = code != NULL ? LENGTH_TEXTS[code - LENGTH_CODES] : length;
+    const char* lengthText = code != nullptr ? LENGTH_TEXTS[code - LENGTH_CODES] : length;
     char width[16] = "";
     if (conversion.m_Width > 0) {
         snprintf(width, sizeof(width), "%d", conversion.m_Width);
@@ -179,7 +179,7 @@ void SpellConversion(const Conversion& conversion, char* spelled, size_t capacit
     if (conversion.m_Precision >= 0) {
         snprintf(precision, sizeof(precision), ".%d", conversion.m_Precision);
     }
-    const bool addLeft = conversion.m_LeftAligned && strchr(conversion.m_Flags, '-') == NULL;
+    const bool addLeft = conversion.m_LeftAligned && strchr(conversion.m_Flags, '-') == nullptr;
     snprintf(spelled, capacity, "%%%s%s%s%s%s%c", addLeft ? "-" : "", conversion.m_Flags, width, precision, lengthText,
         conversion.m_Type);
 }
@@ -189,7 +189,7 @@ void SpellConversion(const Conversion& conversion, char* spelled, size_t capacit
 template <typename Value>
 void AppendFormatted(LinePieces& pieces, const Conversion& conversion, Value value)
 {
-    if (pieces.m_Buffer == NULL) {
+    if (pieces.m_Buffer == nullptr) {
         return;
     }
     char spelled[64];
@@ -306,7 +306,7 @@ bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
     va_copy(taken, arguments);
     bool control = false;
     const char* text = format;
-    for (const char* percent = strchr(text, '%'); percent != NULL; percent = strchr(text, '%')) {
+    for (const char* percent = strchr(text, '%'); percent != nullptr; percent = strchr(text, '%')) {
         AppendText(pieces, text, static_cast<size_t>(percent - text));
         text = percent;
         Conversion conversion;
@@ -323,7 +323,7 @@ bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
 
 bool ArgumentsHoldControl(const char* format, va_list arguments)
 {
-    LinePieces nowhere = { NULL, 0, NULL };
+    LinePieces nowhere = { nullptr, 0, nullptr };
     return WalkMessage(nowhere, format, arguments);
 }
 
@@ -348,7 +348,7 @@ int FormatLine(char* line, const char* level, const char* signature, const char*
     va_list arguments)
 {
     int length = 0;
-    if (signature != NULL) {
+    if (signature != nullptr) {
         // Copied rather than printed: snprintf costs a tenth of the write.
         const size_t levelLength = strlen(level);
         const size_t signatureLength = strlen(signature);
@@ -365,7 +365,7 @@ int FormatLine(char* line, const char* level, const char* signature, const char*
         return -1;
     }
     length += message;
-    if (signature != NULL) {
+    if (signature != nullptr) {
         line[length++] = '\n';
     }
     return length;
@@ -376,13 +376,13 @@ void WriteInPieces(FILE* stream, const char* level, const char* signature, const
 {
     char buffer[LINE_CAPACITY];
     LinePieces pieces = { buffer, 0, stream };
-    if (signature != NULL) {
+    if (signature != nullptr) {
         AppendText(pieces, level, strlen(level));
         AppendText(pieces, " ", 1);
         AppendText(pieces, signature, strlen(signature));
     }
     WalkMessage(pieces, format, arguments);
-    if (signature != NULL) {
+    if (signature != nullptr) {
         AppendText(pieces, "\n", 1);
     }
     FlushPieces(pieces);
@@ -442,6 +442,5 @@ void Log::LOG_WRITER(Verbose)(const char* signature, const char* format, ...)
 
 void Log::LOG_WRITER(Bare)(const char* format, ...)
 {
-    LOG_FORWARD(LEVEL_DEBUG, NULL, NULL, format);
+    LOG_FORWARD(LEVEL_DEBUG, nullptr, nullptr, format);
 }
-

@@ -64,7 +64,7 @@ public:
 
     // What %s prints for a string the caller was given as null. Inline:
     // every %s argument of a line passes through it.
-    static const char* Printable(const char* text) { return text != 0 ? text : "(null)"; }
+    static const char* Printable(const char* text) { return text != nullptr ? text : "(null)"; }
 };
 
 #endif

@@ -26,13 +26,13 @@ const LevelName LEVEL_NAMES[] = {
 
 bool IsUnset(const char* text)
 {
-    return text == NULL || text[0] == '\0';
+    return text == nullptr || text[0] == '\0';
 }
 
 } // namespace
 
 std::atomic<int> LogSettings::m_Level(LogSettings::LEVEL_VERBOSE);
-std::atomic<FILE*> LogSettings::m_File(NULL);
+std::atomic<FILE*> LogSettings::m_File(nullptr);
 std::atomic<bool> LogSettings::m_EnvironmentRead(false);
 
 void LogSettings::ReadEnvironment()
@@ -45,8 +45,8 @@ void LogSettings::ReadEnvironment()
 
 void LogSettings::Apply(const char* level, const char* path)
 {
-    FILE* previous = m_File.exchange(NULL);
-    if (previous != NULL) {
+    FILE* previous = m_File.exchange(nullptr);
+    if (previous != nullptr) {
         fclose(previous);
     }
     // The file first, so that a complaint about the level lands in it.
@@ -64,14 +64,14 @@ void LogSettings::Apply(const char* level, const char* path)
 FILE* LogSettings::Stream()
 {
     FILE* file = m_File.load(std::memory_order_acquire);
-    return file != NULL ? file : stderr;
+    return file != nullptr ? file : stderr;
 }
 
 bool LogSettings::ParseLevel(const char* text, Level& level)
 {
-    for (size_t index = 0; index < sizeof(LEVEL_NAMES) / sizeof(LEVEL_NAMES[0]); ++index) {
-        if (strcasecmp(text, LEVEL_NAMES[index].name) == 0) {
-            level = LEVEL_NAMES[index].level;
+    for (const auto& name : LEVEL_NAMES) {
+        if (strcasecmp(text, name.name) == 0) {
+            level = name.level;
             return true;
         }
     }
@@ -82,17 +82,17 @@ FILE* LogSettings::OpenFile(const char* path)
 {
     // Not inherited by the programs that the browser starts.
     const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    FILE* file = fd >= 0 ? fdopen(fd, "a") : NULL;
-    if (file == NULL) {
+    FILE* file = fd >= 0 ? fdopen(fd, "a") : nullptr;
+    if (file == nullptr) {
         Log::Error(SIGNATURE, ": cannot open VIDEOBACKEND_LOG_FILE '%s': %s; writing to standard error", path,
             strerror(errno));
         if (fd >= 0) {
             close(fd);
         }
-        return NULL;
+        return nullptr;
     }
     // Unbuffered like standard error: each line is one write(2), appended
     // whole even when other processes append to the same file.
-    setvbuf(file, NULL, _IONBF, 0);
+    setvbuf(file, nullptr, _IONBF, 0);
     return file;
 }

@@ -3,6 +3,10 @@
 // The POSIX results are not looked at: a recursive mutex with default
 // attributes cannot fail to lock or unlock on the thread that holds it.
 Mutex::Mutex()
+#ifndef NDEBUG
+    : m_Owner(pthread_t())
+    , m_Depth(0)
+#endif
 {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);

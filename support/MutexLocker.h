@@ -18,10 +18,10 @@ public:
         m_Mutex->UnLock();
     }
 
-private:
-    MutexLocker(const MutexLocker&);
-    MutexLocker& operator=(const MutexLocker&);
+    MutexLocker(const MutexLocker&) = delete;
+    MutexLocker& operator=(const MutexLocker&) = delete;
 
+private:
     Mutex* const m_Mutex;
 };
 

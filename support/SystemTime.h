@@ -11,8 +11,8 @@
 
 class SystemTime {
 public:
-    typedef int (*SleepFunction)(useconds_t microseconds);
-    typedef int (*ClockFunction)(clockid_t clock, struct timespec* now);
+    using SleepFunction = int (*)(useconds_t microseconds);
+    using ClockFunction = int (*)(clockid_t clock, struct timespec* now);
 
     static void Sleep(useconds_t microseconds);
     static void ReadMonotonicClock(struct timespec* now);

@@ -342,4 +342,16 @@ TEST_F(PlaybackTest, ElementStaysOnItsStubWhenNoControllerCanBeMade)
     EXPECT_NE(trace.end(), std::find(trace.begin(), trace.end(), "PlaybackController::SetPosition: 5.000000"));
 }
 
+// The hand-over runs only inside Play, under the proxies' command lock; a
+// debug build stops when it is called without it.
+TEST(ProxyDeathTest, HandOverOutsidePlayStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "lock assertions check only in debug builds";
+#endif
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    PlaybackControllerProxy proxy;
+    EXPECT_DEATH(proxy.MakeCurrentProxyActive(), "Mutex::AssertHeld");
+}
+
 } // namespace

@@ -119,7 +119,7 @@ void AdapterTest::SetUp()
 
 void AdapterTest::TearDown()
 {
-    Adapter().SetPlaybackEventCallback(NULL);
+    Adapter().SetPlaybackEventCallback(nullptr);
     Clients::SetReaction(nullptr);
     m_Player.Reset();
 }

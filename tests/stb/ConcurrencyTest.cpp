@@ -68,7 +68,7 @@ TEST_F(ConcurrencyTest, ClientReactionsUseTheAdapterWhileOthersCallIt)
     for (int round = 0; round < ROUNDS; ++round) {
         EXPECT_EQ(STB_OK, Adapter().SetVolume(round));
     }
-    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
 
     EXPECT_EQ(FirstTriples(ROUNDS), Clients::DeliveredTo(1));
     EXPECT_EQ(0, reactionFailures);

@@ -73,7 +73,7 @@ TEST_F(DispatchTest, ReportsReachTheClientInOrder)
 {
     ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::First));
     ReportFromLibrary(0, 40);
-    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
 
     EXPECT_EQ(FirstTriples(40), Clients::DeliveredTo(1));
     EXPECT_EQ((std::vector<std::string> { REGISTERED, UNREGISTERED }), m_Player.Calls());
@@ -97,7 +97,7 @@ TEST_F(DispatchTest, HeldDispatchThreadRefusesThe101stWaitingReport)
     EXPECT_EQ(std::vector<std::string> { QUEUE_FULL_LINE }, lines);
 
     m_Release.Open();
-    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+    EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
     EXPECT_EQ(FirstTriples(1 + QUEUE_BOUND), Clients::DeliveredTo(1));
 }
 
@@ -122,7 +122,7 @@ TEST_F(DispatchTest, StopDeliversEveryQueuedReportBeforeFinishing)
     std::vector<std::string> lines;
     {
         StderrCapture capture;
-        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
         lines = capture.Lines();
     }
     std::vector<std::string> expected;
@@ -150,7 +150,7 @@ TEST_F(DispatchTest, SecondRegistrationOnlyReplacesTheCallback)
     std::vector<std::string> finished;
     {
         StderrCapture capture;
-        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
         finished = capture.LinesWith(": finished");
     }
     EXPECT_EQ(FirstTriples(1), Clients::DeliveredTo(2));
@@ -180,7 +180,7 @@ TEST_F(DispatchTest, UnregisterWithoutThreadOnlyTellsTheLibrary)
     std::vector<std::string> lines;
     {
         StderrCapture capture;
-        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
         lines = capture.Lines();
     }
     EXPECT_EQ(std::vector<std::string> { UNREGISTERED }, m_Player.Calls());
@@ -193,7 +193,7 @@ TEST_F(DispatchTest, UnregisterWithoutThreadOnlyTellsTheLibrary)
 TEST_F(DispatchTest, ReportAfterStopWaitsForTheNextThread)
 {
     ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::First));
-    ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(NULL));
+    ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
     const Triple late = NthTriple(7);
     VornStbApi::VornStbEventCallback(static_cast<vornstbapi_playbackState>(late.previous),
         static_cast<vornstbapi_playbackState>(late.next), static_cast<vornstbapi_playbackEvent>(late.event));
@@ -213,7 +213,7 @@ TEST_F(DispatchTest, ThreadWithoutAdapterEndsAtOnce)
     std::vector<std::string> lines;
     {
         StderrCapture capture;
-        EXPECT_EQ(nullptr, VornStbApi::EventProcessingThread(NULL));
+        EXPECT_EQ(nullptr, VornStbApi::EventProcessingThread(nullptr));
         lines = capture.Lines();
     }
     EXPECT_EQ(std::vector<std::string> { NO_ADAPTER_LINE }, lines);

@@ -1,6 +1,7 @@
 #include "PlayerChaos.h"
 
 #include <chrono>
+#include <vector>
 
 #include "FakePlayer.h"
 #include "LockedRead.h"
@@ -15,6 +16,11 @@ const int OUT_OF_TABLE_STATES[] = { 0, 9, 15 };
 const int OUT_OF_TABLE_EVENTS[] = { 0, 12, 15 };
 
 const int LONGEST_BURST = 240;
+
+// Getters that a hostile library answers without writing, for good once it
+// starts.
+const char* const UNWRITTEN_GETTERS[] = { "vornstbapi_getPositionInSeconds", "vornstbapi_getLengthInSeconds",
+    "vornstbapi_canPause" };
 const int LONGEST_REST_US = 400;
 
 template <typename T, size_t Count>
@@ -25,9 +31,10 @@ T Pick(const T (&table)[Count], std::mt19937& random)
 
 } // namespace
 
-PlayerChaos::PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog)
+PlayerChaos::PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog, bool hostile)
     : m_Random(seed)
     , m_FailurePercent(failurePercent)
+    , m_Hostile(hostile)
     , m_Watchdog(watchdog)
     , m_WatchId(watchdog.Watch("player library thread (stress)"))
     , m_Pausing(false)
@@ -35,6 +42,7 @@ PlayerChaos::PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog)
     , m_Stopping(false)
     , m_Reports(0)
     , m_FailuresInjected(0)
+    , m_HostileReportsDelivered(0)
 {
 }
 
@@ -90,6 +98,11 @@ long long PlayerChaos::FailuresInjected() const
     return LockedRead(m_Mutex, m_FailuresInjected);
 }
 
+long long PlayerChaos::HostileReportsDelivered() const
+{
+    return LockedRead(m_Mutex, m_HostileReportsDelivered);
+}
+
 void PlayerChaos::Run()
 {
     while (ParkWhilePaused()) {
@@ -97,6 +110,10 @@ void PlayerChaos::Run()
         Burst();
         m_Watchdog.Progress(m_WatchId, "changing the library's results");
         ChangeLibrary();
+        if (m_Hostile) {
+            m_Watchdog.Progress(m_WatchId, "reporting from several threads at once");
+            ReportFromSeveralThreads();
+        }
         // Keeps the fake library's own queue short; the adapter's is what
         // is meant to overflow.
         m_Watchdog.Progress(m_WatchId, "waiting for the library thread to deliver the burst");
@@ -138,6 +155,9 @@ void PlayerChaos::ChangeLibrary()
     player.SetLength(static_cast<int>(m_Random() % 4) * 60);
     player.SetPosition(static_cast<int>(m_Random() % 120));
     player.SetCanPause(static_cast<int>(m_Random() % 2));
+    if (m_Hostile && m_Random() % 200 == 0) {
+        player.LeaveOutValuesUnwritten(Pick(UNWRITTEN_GETTERS, m_Random));
+    }
     if (static_cast<int>(m_Random() % 100) >= m_FailurePercent) {
         return;
     }
@@ -150,6 +170,21 @@ void PlayerChaos::ChangeLibrary()
     m_Failing.insert(function);
     player.SetResult(function, PlayerFaults::Failure(m_Random()));
     ++m_FailuresInjected;
+}
+
+// The library's own state is not moved: these are reports that disagree
+// with it, made on threads of their own, straight to the adapter.
+void PlayerChaos::ReportFromSeveralThreads()
+{
+    std::vector<std::vector<int>> triples;
+    const int count = static_cast<int>(m_Random() % LONGEST_BURST);
+    for (int report = 0; report < count; ++report) {
+        triples.push_back({ RandomState(), RandomState(), RandomEvent() });
+    }
+    const int threads = 2 + static_cast<int>(m_Random() % 3);
+    const int delivered = FakePlayer::Get().ReportFromThreads(threads, triples);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_HostileReportsDelivered += delivered;
 }
 
 // Mostly states of the player's table, now and then one outside it.

@@ -31,8 +31,10 @@
 class PlayerChaos {
 public:
     // failurePercent: the chance, per burst, that a library function starts
-    // or stops failing.
-    PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog);
+    // or stops failing. A hostile library also reports from several threads
+    // at once, between its bursts, and lets getters answer 0 without a
+    // value now and then.
+    PlayerChaos(unsigned seed, int failurePercent, Watchdog& watchdog, bool hostile = false);
     ~PlayerChaos();
 
     PlayerChaos(const PlayerChaos&) = delete;
@@ -47,17 +49,21 @@ public:
 
     long long Reports() const;
     long long FailuresInjected() const;
+    // Reports of the hostile threads that reached the plug-in.
+    long long HostileReportsDelivered() const;
 
 private:
     void Run();
     bool ParkWhilePaused();
     void Burst();
     void ChangeLibrary();
+    void ReportFromSeveralThreads();
     int RandomState();
     int RandomEvent();
 
     std::mt19937 m_Random;
     const int m_FailurePercent;
+    const bool m_Hostile;
     Watchdog& m_Watchdog;
     const int m_WatchId;
 
@@ -68,6 +74,7 @@ private:
     bool m_Stopping;
     long long m_Reports;
     long long m_FailuresInjected;
+    long long m_HostileReportsDelivered;
     std::set<std::string> m_Failing;
     std::thread m_Thread;
 };

@@ -11,7 +11,9 @@
 // run are printed.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -40,13 +42,39 @@ struct StressCase {
     const char* m_Name;
     int m_Elements;
     int m_FailurePercent;
+    // Reports from several threads, and from inside library calls on the
+    // caller's thread; getters that answer without a value.
+    bool m_Hostile;
 };
 
 const StressCase STRESS_CASES[] = {
-    { "OneElement", 1, 10 },
-    { "FourElementsSharingThePlayer", 4, 10 },
-    { "LibraryFailingOften", 3, 60 },
+    { "OneElement", 1, 10, false },
+    { "FourElementsSharingThePlayer", 4, 10, false },
+    { "LibraryFailingOften", 3, 60, false },
+    { "HostileLibrary", 3, 10, true },
 };
+
+// Library calls in which a hostile library reports on the caller's thread,
+// the browser's or the dispatch thread: every seventh call of each.
+const char* const REPORTING_CALLS[] = { "vornstbapi_getPlaybackState", "vornstbapi_setVolume",
+    "vornstbapi_setWindowRect", "vornstbapi_canPause", "vornstbapi_getPositionInSeconds" };
+const int REPORT_EVERY = 7;
+
+void ReportInsideCalls(std::atomic<long long>& delivered)
+{
+    FakePlayer& player = FakePlayer::Get();
+    for (const char* function : REPORTING_CALLS) {
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        player.OnCall(function, [&player, &delivered, calls] {
+            if (++*calls % REPORT_EVERY == 0) {
+                delivered += player.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_BUFFERING,
+                                 VORNSTBAPI_EVENT_MEDIA_READ_STALLED)
+                    ? 1
+                    : 0;
+            }
+        });
+    }
+}
 
 void PrintTo(const StressCase& config, std::ostream* stream)
 {
@@ -111,16 +139,16 @@ void RunCommands(BrowserDriver& driver, PlayerChaos& chaos, Watchdog& watchdog, 
 }
 
 void PrintFigures(const char* name, const BrowserDriver& driver, const PlayerChaos& chaos, const EventAudit& audit,
-    const LogTally& tally, double realSeconds, double virtualSeconds)
+    const LogTally& tally, long long reports, double realSeconds, double virtualSeconds)
 {
     const FakePlayer& player = FakePlayer::Get();
     std::printf("[ STRESS   ] %s: %lld browser operations (%lld g_new, %lld g_destroy, %lld g_play) in %.2f s real, "
                 "%.0f s virtual\n",
         name, driver.Operations(), driver.Operations(BrowserCommand::NEW), driver.Operations(BrowserCommand::DESTROY),
         driver.Operations(BrowserCommand::PLAY), realSeconds, virtualSeconds);
-    std::printf("[ STRESS   ] %s: %lld player reports made, %d reached the plug-in (%lld handled, %lld refused by "
+    std::printf("[ STRESS   ] %s: %lld player reports made, %lld reached the plug-in (%lld handled, %lld refused by "
                 "the full queue), %d made while it was not registered\n",
-        name, chaos.Reports(), player.DeliveredReports(), tally.Handled(), tally.Refused(), player.DroppedReports());
+        name, chaos.Reports(), reports, tally.Handled(), tally.Refused(), player.DroppedReports());
     std::printf("[ STRESS   ] %s: %lld browser events (%lld on the dispatch thread), %lld library failures "
                 "injected, controller destroyed %lld times, %lld log lines\n",
         name, audit.Events(), audit.EventsOffBrowserThread(), chaos.FailuresInjected(), tally.Banners(),
@@ -143,6 +171,10 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     // The waits end at once unless the chaos moves the state away; a start
     // goes through initializing, where the reports take it on.
     PlayerScript::FollowTransitions(VORNSTBAPI_STATE_INITIALIZING);
+    std::atomic<long long> reportsInsideCalls(0);
+    if (config.m_Hostile) {
+        ReportInsideCalls(reportsInsideCalls);
+    }
     StderrCapture log(StderrCapture::SanitizerReports::ToRealStderr);
     Watchdog watchdog(log.RealStderr(), WATCHDOG_LIMIT, true);
     const int browser = watchdog.Watch("browser thread (the test's own)");
@@ -152,7 +184,7 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     EventAudit audit;
     watchdog.Progress(browser, "VideoInitialize");
     BrowserDriver driver(audit, config.m_Elements);
-    PlayerChaos chaos(seed, config.m_FailurePercent, watchdog);
+    PlayerChaos chaos(seed, config.m_FailurePercent, watchdog, config.m_Hostile);
     chaos.Start();
     RunCommands(driver, chaos, watchdog, browser, seed, seconds);
     const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -160,8 +192,11 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     log.Restore();
     LogTally tally;
     ASSERT_TRUE(tally.AddFile(log.Path()));
-    const RunVerdict verdict(driver, audit, tally, FakePlayer::Get().DeliveredReports());
-    PrintFigures(config.m_Name, driver, chaos, audit, tally, realSeconds, static_cast<double>(time.SleptUs()) / 1e6);
+    const long long reports
+        = FakePlayer::Get().DeliveredReports() + chaos.HostileReportsDelivered() + reportsInsideCalls;
+    const RunVerdict verdict(driver, audit, tally, reports);
+    PrintFigures(config.m_Name, driver, chaos, audit, tally, reports, realSeconds,
+        static_cast<double>(time.SleptUs()) / 1e6);
     EXPECT_TRUE(verdict.Passed()) << verdict.Text();
 }
 

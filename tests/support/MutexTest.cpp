@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "support/Mutex.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Asks from another thread whether the mutex is free, without blocking:
-// Mutex is standard-layout with the POSIX handle as its only member.
+// Mutex is standard-layout with the POSIX handle as its first member.
 bool IsFreeForAnotherThread(Mutex& mutex)
 {
     pthread_mutex_t* handle = reinterpret_cast<pthread_mutex_t*>(&mutex);
@@ -87,6 +88,80 @@ TEST(MutexTest, SecondThreadWaitsForTheOutermostLocker)
     }
     waiter.join();
     EXPECT_FALSE(sawOuterOpen);
+}
+
+// A failed assertion names the function it failed in.
+const char* const NOT_HELD = "Mutex::AssertHeld";
+
+// Holds a mutex on a thread of its own until destroyed.
+class OtherHolder {
+public:
+    explicit OtherHolder(Mutex& mutex)
+        : m_Thread([this, &mutex] {
+            MutexLocker lock(&mutex);
+            m_Holding = true;
+            while (!m_Release) {
+                std::this_thread::yield();
+            }
+        })
+    {
+        while (!m_Holding) {
+            std::this_thread::yield();
+        }
+    }
+
+    ~OtherHolder()
+    {
+        m_Release = true;
+        m_Thread.join();
+    }
+
+private:
+    std::atomic<bool> m_Holding { false };
+    std::atomic<bool> m_Release { false };
+    std::thread m_Thread;
+};
+
+TEST(MutexDeathTest, AssertHeldStopsADebugBuildUnlessThisThreadHoldsTheMutex)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "AssertHeld checks only in debug builds";
+#endif
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const struct {
+        const char* what;
+        std::function<void(Mutex&)> before;
+    } notHeld[] = {
+        { "never locked", [](Mutex&) {} },
+        { "locked and released", [](Mutex& mutex) { MutexLocker lock(&mutex); } },
+        { "locked twice, released twice",
+            [](Mutex& mutex) {
+                mutex.Lock();
+                mutex.Lock();
+                mutex.UnLock();
+                mutex.UnLock();
+            } },
+    };
+    for (const auto& c : notHeld) {
+        SCOPED_TRACE(c.what);
+        Mutex mutex;
+        c.before(mutex);
+        EXPECT_DEATH(mutex.AssertHeld(), NOT_HELD);
+    }
+
+    Mutex mutex;
+    {
+        OtherHolder holder(mutex);
+        EXPECT_DEATH(mutex.AssertHeld(), NOT_HELD) << "held by another thread";
+    }
+
+    MutexLocker outer(&mutex);
+    mutex.AssertHeld();
+    {
+        MutexLocker inner(&mutex);
+        mutex.AssertHeld();
+    }
+    mutex.AssertHeld();
 }
 
 } // namespace

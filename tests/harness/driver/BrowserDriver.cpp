@@ -195,11 +195,21 @@ void BrowserDriver::Play(const BrowserCommand& command, Slot& slot)
 
 void BrowserDriver::Initialize()
 {
+    Initialize(m_BrowserFuncs);
+}
+
+// The plug-in copies the record, so this one may go once the call returns.
+// Another version is refused, but its record is copied all the same.
+void BrowserDriver::Initialize(const BrowserVideoFuncs& record)
+{
     const BrowserCommand command = { BrowserCommand::INITIALIZE, 0, 0.0, {}, {} };
     Count(command.m_Operation);
-    const int result = VideoInitialize(&m_BrowserFuncs, &m_Table);
-    Expect(result == 0, command, result);
-    m_ControllerExists = true;
+    BrowserVideoFuncs copy = record;
+    m_Audit.Notifying(record.notify_event != nullptr);
+    const int result = VideoInitialize(&copy, &m_Table);
+    const bool accepted = record.version == OVB_INTERFACE_VERSION;
+    Expect(result == (accepted ? 0 : -1), command, result);
+    m_ControllerExists = m_ControllerExists || accepted;
 }
 
 void BrowserDriver::Shutdown()
@@ -223,7 +233,7 @@ void BrowserDriver::Forward(const BrowserCommand& command, Slot& slot)
     switch (command.m_Operation) {
     case BrowserCommand::GET_POSITION:
     case BrowserCommand::GET_DURATION:
-        Expect(result == 0, command, result);
+        Expect(result == (command.m_NullOutput ? -1 : 0), command, result);
         return;
     default:
         Expect(result == 0 || result == -1, command, result);
@@ -262,9 +272,9 @@ int BrowserDriver::Call(const BrowserCommand& command, OVB_t* handle, double& ou
     case BrowserCommand::SET_RECT:
         return m_Table.set_display_rect(handle, command.m_First, command.m_Second, handle);
     case BrowserCommand::GET_POSITION:
-        return m_Table.get_position(handle, &output);
+        return m_Table.get_position(handle, command.m_NullOutput ? nullptr : &output);
     case BrowserCommand::GET_DURATION:
-        return m_Table.get_duration(handle, &output);
+        return m_Table.get_duration(handle, command.m_NullOutput ? nullptr : &output);
     default:
         return 0;
     }

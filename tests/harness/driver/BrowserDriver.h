@@ -38,6 +38,9 @@ public:
 
     int Slots() const;
     void Perform(const BrowserCommand& command);
+    // VideoInitialize with another browser record: another notify
+    // function, none, another version or size.
+    void Initialize(const BrowserVideoFuncs& record);
     void Finish();
 
     // Whether the command may create or destroy the playback controller,

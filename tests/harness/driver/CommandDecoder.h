@@ -36,6 +36,8 @@ struct BrowserCommand {
     double m_Value;
     OVB_Rect m_First;
     OVB_Rect m_Second;
+    // Position and duration queries: the browser passes no output.
+    bool m_NullOutput = false;
 };
 
 class CommandDecoder {

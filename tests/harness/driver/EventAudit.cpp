@@ -18,6 +18,7 @@ EventAudit::EventAudit()
     , m_Owner(nullptr)
     , m_Incoming(nullptr)
     , m_IncomingHeard(false)
+    , m_Notifying(true)
     , m_ViolationCount(0)
     , m_Events(0)
     , m_EventsOffBrowserThread(0)
@@ -39,6 +40,11 @@ int EventAudit::Notify(OVB_t* element, OVB_Event event)
     return 0;
 }
 
+int EventAudit::NotifyOther(OVB_t* element, OVB_Event event)
+{
+    return Notify(element, event);
+}
+
 void EventAudit::Creating(OVB_t* element, int number)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
@@ -49,9 +55,11 @@ void EventAudit::Created(OVB_t* element, bool succeeded)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     Element& created = m_Elements[element];
-    if (succeeded && created.m_ResizesWhileCreating != 1) {
+    const int expected = m_Notifying ? 1 : 0;
+    if (succeeded && created.m_ResizesWhileCreating != expected) {
         Violation("element " + std::to_string(created.m_Number) + " heard "
-            + std::to_string(created.m_ResizesWhileCreating) + " \"video resize\" while being created, not 1");
+            + std::to_string(created.m_ResizesWhileCreating) + " \"video resize\" while being created, not "
+            + std::to_string(expected));
     }
     created.m_Stage = succeeded ? STAGE_LIVE : STAGE_GONE;
 }
@@ -91,6 +99,12 @@ void EventAudit::OwnerReleased()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Owner = nullptr;
+}
+
+void EventAudit::Notifying(bool notifying)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Notifying = notifying;
 }
 
 std::vector<std::string> EventAudit::Violations() const

@@ -44,6 +44,8 @@ public:
 
     // The browser's notify_event: checks the event against the current audit.
     static int Notify(OVB_t* element, OVB_Event event);
+    // The same, at another address: a browser that changes its record.
+    static int NotifyOther(OVB_t* element, OVB_Event event);
 
     // What the browser does to its elements, before and after each call.
     void Creating(OVB_t* element, int number);
@@ -54,6 +56,9 @@ public:
     void Destroyed(OVB_t* element);
     // The owner, if any, gives the player up (VideoShutdown).
     void OwnerReleased();
+    // Whether the browser's record has a notify function: without one an
+    // element being made hears no "video resize".
+    void Notifying(bool notifying);
 
     std::vector<std::string> Violations() const;
     // The types of the events the element heard, in order.
@@ -82,6 +87,7 @@ private:
     OVB_t* m_Owner;
     OVB_t* m_Incoming;
     bool m_IncomingHeard;
+    bool m_Notifying;
     std::vector<std::string> m_Violations;
     long long m_ViolationCount;
     long long m_Events;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -68,10 +69,13 @@ struct FakePlayer::Data {
     std::map<std::string, int> stateAfter;
     std::map<std::string, std::vector<std::function<void()>>> hooks;
     unsigned callDuration = 0;
+    std::set<std::string> unwritten;
+    std::vector<int> foundUnwritten;
     std::vector<std::string> calls;
     int callsInside = 0;
     int maxCallsInside = 0;
     vornstbapi_playbackEventCallback callback = nullptr;
+    vornstbapi_playbackEventCallback lastCallback = nullptr;
 
     // The library thread's side; guarded by the same mutex.
     std::thread libraryThread;
@@ -97,11 +101,24 @@ struct FakePlayer::Data {
         stateAfter.clear();
         hooks.clear();
         callDuration = 0;
+        unwritten.clear();
+        foundUnwritten.clear();
         calls.clear();
         maxCallsInside = callsInside;
         callback = nullptr;
+        lastCallback = nullptr;
         delivered = 0;
         dropped = 0;
+    }
+
+    // What the caller's variables held when the library left them alone.
+    void RecordUnwritten(std::initializer_list<int*> outs)
+    {
+        for (int* out : outs) {
+            if (out != nullptr) {
+                foundUnwritten.push_back(*out);
+            }
+        }
     }
 
     void SetStateLocked(int newState)
@@ -290,6 +307,12 @@ void FakePlayer::SetCallDuration(unsigned microseconds)
     m_Data->callDuration = microseconds;
 }
 
+void FakePlayer::LeaveOutValuesUnwritten(const std::string& function)
+{
+    std::lock_guard<std::mutex> lock(m_Data->mutex);
+    m_Data->unwritten.insert(function);
+}
+
 std::vector<std::string> FakePlayer::Calls() const
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
@@ -371,6 +394,40 @@ void FakePlayer::WaitForLibraryThread()
     m_Data->WaitForReportsLocked(lock);
 }
 
+int FakePlayer::ReportFromThreads(int threads, const std::vector<std::vector<int>>& triples)
+{
+    std::atomic<int> reached(0);
+    std::vector<std::thread> reporters;
+    for (int thread = 0; thread < threads; ++thread) {
+        reporters.emplace_back([this, thread, threads, &triples, &reached] {
+            for (size_t index = static_cast<size_t>(thread); index < triples.size(); index += threads) {
+                const std::vector<int>& triple = triples[index];
+                reached += Report(triple.at(0), triple.at(1), triple.at(2)) ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& reporter : reporters) {
+        reporter.join();
+    }
+    return reached;
+}
+
+std::vector<int> FakePlayer::ValuesFoundUnwritten() const
+{
+    std::lock_guard<std::mutex> lock(m_Data->mutex);
+    return m_Data->foundUnwritten;
+}
+
+bool FakePlayer::ReportToLastCallback(int previous, int next, int event)
+{
+    vornstbapi_playbackEventCallback target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Data->mutex);
+        target = m_Data->lastCallback;
+    }
+    return Deliver(target, PendingReport { previous, next, event });
+}
+
 int FakePlayer::DeliveredReports() const
 {
     std::lock_guard<std::mutex> lock(m_Data->mutex);
@@ -405,6 +462,10 @@ public:
         if (m_Rc != 0) {
             return;
         }
+        if (m_Data.unwritten.count(m_Function) > 0) {
+            m_Data.RecordUnwritten(outs);
+            return;
+        }
         const std::vector<int>& values = m_Data.outValues[m_Function];
         size_t index = 0;
         for (int* out : outs) {
@@ -429,6 +490,10 @@ public:
         if (m_Rc != 0) {
             return;
         }
+        if (m_Data.unwritten.count(m_Function) > 0) {
+            m_Data.RecordUnwritten({ reinterpret_cast<int*>(state) });
+            return;
+        }
         if (!m_Data.queuedStates.empty()) {
             m_Data.state = m_Data.queuedStates.front();
             m_Data.queuedStates.pop_front();
@@ -443,6 +508,7 @@ public:
         std::lock_guard<std::mutex> lock(m_Data.mutex);
         if (m_Rc == 0) {
             m_Data.callback = callback;
+            m_Data.lastCallback = callback != nullptr ? callback : m_Data.lastCallback;
         }
     }
 

@@ -99,6 +99,12 @@ public:
     void OnCall(const std::string& function, std::function<void()> hook);
     // Real microseconds that every call spends inside the library.
     void SetCallDuration(unsigned microseconds);
+    // A hostile library: the function returns 0 but writes none of its
+    // out-values (a state read leaves the state, a getter its ints).
+    void LeaveOutValuesUnwritten(const std::string& function);
+    // What the caller's out-variables held in those calls, oldest first: a
+    // caller that acts on them must have set them before the call.
+    std::vector<int> ValuesFoundUnwritten() const;
 
     // Call log, oldest first.
     std::vector<std::string> Calls() const;
@@ -125,6 +131,14 @@ public:
     void MoveTo(int next, int event = VORNSTBAPI_EVENT_NONE);
     // Blocks until every report queued for the library thread is delivered.
     void WaitForLibraryThread();
+    // A hostile library: reports from `threads` threads of its own at once,
+    // the triples dealt out in turn, and returns once all were made; the
+    // result is how many reached a callback.
+    int ReportFromThreads(int threads, const std::vector<std::vector<int>>& triples);
+    // A hostile library: calls the last callback that was ever registered,
+    // on the caller's thread, even after it was unregistered; false if none
+    // was ever registered.
+    bool ReportToLastCallback(int previous, int next, int event);
     // Reports that reached a callback, and those dropped for lack of one.
     int DeliveredReports() const;
     int DroppedReports() const;
