@@ -159,7 +159,9 @@ void PrintRow(FILE* out, const Row& row)
     const double blockedMs = static_cast<double>(row.blockedNs) / 1e6;
     const double sleptMs = static_cast<double>(row.sleptUs) / 1e3;
     const double libraryMs = static_cast<double>(row.libraryNs) / 1e6;
-    fprintf(out, "%-10s blocked %8.3f ms = sleeps %8.3f ms + player %7.3f ms + plug-in %7.3f ms; %5ld bytes, %6.3f s at 115200 baud\n",
+    fprintf(out,
+        "%-10s blocked %8.3f ms = sleeps %8.3f ms + player %7.3f ms + plug-in %7.3f ms; %5ld bytes, %6.3f s at 115200 "
+        "baud\n",
         row.name, blockedMs, sleptMs, libraryMs, blockedMs - sleptMs - libraryMs, row.bytes,
         static_cast<double>(row.bytes) * 10.0 / 115200.0);
 }
@@ -268,8 +270,9 @@ int main(int argc, char** argv)
     g_simulator = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
     const long simulatorKiB = ResidentKiB();
     void* plugin = g_simulator != nullptr ? dlopen(argv[2], RTLD_NOW) : nullptr;
-    VideoInitializeFunc initialize
-        = plugin != nullptr ? reinterpret_cast<VideoInitializeFunc>(dlsym(plugin, "VideoInitialize")) : nullptr;
+    VideoInitializeFunc initialize = plugin != nullptr
+        ? reinterpret_cast<VideoInitializeFunc>(dlsym(plugin, "VideoInitialize"))
+        : nullptr;
     if (initialize == nullptr) {
         fprintf(out, "vb_figures: cannot load %s or %s: %s\n", argv[1], argv[2], dlerror());
         return 1;
@@ -295,18 +298,21 @@ int main(int argc, char** argv)
     OVB_t second = { nullptr };
 
     table.new_instance(&first, 1, names, firstValues, 0);
-    const Row start = Measure("start", [&] { table.play(&first); }, g_events + 2);
+    const Row start = Measure(
+        "start", [&] { table.play(&first); }, g_events + 2);
     const long steady4 = SteadyBytesPerMinute(table, &first, 4.0, steadySeconds);
     const long steady66 = SteadyBytesPerMinute(table, &first, 66.0, steadySeconds);
     table.new_instance(&second, 1, names, secondValues, 0);
-    const Row handOver = Measure("hand-over", [&] { table.play(&second); }, g_events + 2);
+    const Row handOver = Measure(
+        "hand-over", [&] { table.play(&second); }, g_events + 2);
     const Row pause = Measure("pause", [&] { table.pause(&second); });
     const Row resume = Measure("resume", [&] { table.play(&second); });
     const Row destroy = Measure("destroy", [&] { table.destroy(&second); });
     table.destroy(&first);
 
-    fprintf(out, "resident memory: %ld KiB before, %ld KiB with the simulator, %ld KiB after the plug-in's load and "
-                 "VideoInitialize (+%ld KiB); VideoInitialize wrote %ld bytes\n",
+    fprintf(out,
+        "resident memory: %ld KiB before, %ld KiB with the simulator, %ld KiB after the plug-in's load and "
+        "VideoInitialize (+%ld KiB); VideoInitialize wrote %ld bytes\n",
         baseKiB, simulatorKiB, initializedKiB, initializedKiB - simulatorKiB, initializeBytes);
     fprintf(out, "dispatch thread stack: %ld KiB reserved, %ld KiB guard; notify_event runs %ld bytes below its top\n",
         g_stackReserved.load() / 1024, g_stackGuard.load() / 1024, g_stackDepth.load());

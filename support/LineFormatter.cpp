@@ -75,8 +75,8 @@ inline char* AppendScratch(char* next, const char* end, const Scratch& scratch)
 }
 
 const char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                          "8081828384858687888990919293949596979899";
+                           "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                           "8081828384858687888990919293949596979899";
 
 unsigned int DecimalDigits(unsigned int value)
 {
@@ -97,10 +97,10 @@ char* AppendSmallDecimal(char* next, const char* end, unsigned int value, bool n
     char* digit = next + length;
     for (; value >= 100; value /= 100) {
         digit -= 2;
-        memcpy(digit, DIGIT_PAIRS + 2 * (value % 100), 2);
+        memcpy(digit, DIGIT_PAIRS + 2 * static_cast<size_t>(value % 100), 2);
     }
     if (value >= 10) {
-        memcpy(digit - 2, DIGIT_PAIRS + 2 * value, 2);
+        memcpy(digit - 2, DIGIT_PAIRS + 2 * static_cast<size_t>(value), 2);
     } else {
         digit[-1] = static_cast<char>('0' + value);
     }
@@ -127,8 +127,8 @@ char* AppendDecimal(char* next, const char* end, unsigned long long value, bool 
 
 char* AppendSigned(char* next, const char* end, long long value)
 {
-    const unsigned long long magnitude
-        = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
     return AppendDecimal(next, end, magnitude, value < 0);
 }
 
