@@ -5,6 +5,7 @@
 #include "VgTrace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ const double LOUDEST = 10.0;
 // A position read just below a whole second after an accurate seek to it
 // still counts as that second.
 const double POSITION_SLACK = 0.0005;
+const std::chrono::milliseconds CLOSING_TIME(50);
 
 const vornstbapi_audioTrack NO_AUDIO_TRACK = {0, ""};
 const vornstbapi_subtitleTrack NO_SUBTITLE_TRACK = {0, ""};
@@ -726,6 +728,11 @@ void VgPlayer::Finish()
     TearDown();
 }
 
+// After an error playbin is brought down all the way: reused from READY
+// it can fail the next media at its type finding. The failing playback
+// stays deinitializing for a moment, as a box's player does while it
+// closes, so that a caller polling the state after play sees it fail
+// rather than find the player stopped as if play had been ignored.
 void VgPlayer::Fail(vornstbapi_playbackEvent event)
 {
     {
@@ -733,14 +740,15 @@ void VgPlayer::Fail(vornstbapi_playbackEvent event)
         if (VgStates::In(m_State, VgStates::ACTIVE))
             Enter(VORNSTBAPI_STATE_DEINITIALIZING, event);
     }
-    TearDown();
+    std::this_thread::sleep_for(CLOSING_TIME);
+    TearDown(GST_STATE_NULL);
 }
 
 // READY keeps the sinks and their window, so the next playback starts
 // without making them again.
-void VgPlayer::TearDown()
+void VgPlayer::TearDown(GstState target)
 {
-    m_Pipeline.SetState(GST_STATE_READY);
+    m_Pipeline.SetState(target);
     ++m_Epoch;
     m_SeekPending = false;
     m_StartSeek = false;

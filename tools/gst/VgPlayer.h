@@ -115,7 +115,7 @@ private:
     void Buffering(int percent);
     void Finish();
     void Fail(vornstbapi_playbackEvent event);
-    void TearDown();
+    void TearDown(GstState target = GST_STATE_READY);
     void PlayPipeline();
     void ApplyVolume();
     void ApplyWindow();
