@@ -208,6 +208,7 @@ int VgPlayer::StartSeek(int seconds)
         return VgStates::BAD_ARGUMENT;
     m_Position = m_Media.hasLength ? std::min<double>(seconds, m_Media.length) : seconds;
     m_StateAfterSeek = m_State;
+    m_SeekInFlight = true;
     Enter(VORNSTBAPI_STATE_SEEKING, VORNSTBAPI_EVENT_NONE);
     Queue(Job::Seek, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED);
     return VgStates::OK;
@@ -276,8 +277,8 @@ int VgPlayer::GetPosition(int& seconds)
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!VgStates::In(m_State, VgStates::POSITIONED))
             return VgStates::WRONG_STATE;
-        bool settled = m_State == VORNSTBAPI_STATE_INITIALIZING || m_State == VORNSTBAPI_STATE_SEEKING ||
-                       m_State == VORNSTBAPI_STATE_FINISHED || !m_Media.prerolled;
+        bool settled = m_State == VORNSTBAPI_STATE_INITIALIZING || m_State == VORNSTBAPI_STATE_FINISHED ||
+                       !m_Media.prerolled || m_SeekInFlight;
         if (settled) {
             seconds = static_cast<int>(m_Position + POSITION_SLACK);
             return VgStates::OK;
@@ -657,6 +658,7 @@ void VgPlayer::SeekDone()
     bool play = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        m_SeekInFlight = false;
         switch (m_State) {
         case VORNSTBAPI_STATE_SEEKING:
             play = m_StateAfterSeek == VORNSTBAPI_STATE_PLAYING;
@@ -755,6 +757,7 @@ void VgPlayer::TearDown(GstState target)
     m_Window.Clear();
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Stalled = false;
+    m_SeekInFlight = false;
     if (m_State == VORNSTBAPI_STATE_FINISHED)
         Enter(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
     if (m_State != VORNSTBAPI_STATE_DEINITIALIZING)

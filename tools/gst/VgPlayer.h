@@ -131,7 +131,10 @@ private:
     std::mutex m_Mutex;
     vornstbapi_playbackState m_State = VORNSTBAPI_STATE_STOPPED;
     vornstbapi_playbackState m_StateAfterSeek = VORNSTBAPI_STATE_PLAYING;
+    // The position the player is going to or has last read.
     double m_Position = 0.0;
+    // From a seek's call until the pipeline has done it: the position is its target.
+    bool m_SeekInFlight = false;
     int m_Speed = 256;
     bool m_Described = false;
     Media m_Media;
