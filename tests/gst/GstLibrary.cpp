@@ -48,8 +48,10 @@ GstLibrary& GstLibrary::Instance()
 }
 
 // RTLD_GLOBAL: a plug-in loaded after it takes its vornstbapi_* from here.
+// The build tree's one registry, unless the caller chose another.
 GstLibrary::GstLibrary()
 {
+    setenv("GST_REGISTRY", VORNGST_REGISTRY, 0);
     m_Handle = dlopen(VORNGST_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
     if (m_Handle == nullptr) {
         std::fprintf(stderr, "cannot load %s: %s\n", VORNGST_LIBRARY, dlerror());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -16,6 +17,18 @@
 namespace {
 
 const std::string CLIP = std::string("file://") + VORNGST_MEDIA + "/clip.webm";
+
+#if defined(__SANITIZE_ADDRESS__)
+const bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool UNDER_ADDRESS_SANITIZER = true;
+#else
+const bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+#else
+const bool UNDER_ADDRESS_SANITIZER = false;
+#endif
 
 int ThreadCount()
 {
@@ -73,6 +86,10 @@ TEST_F(PluginOnGstTest, FiftyPlaybacksLeaveNoThreadsOrMemoryBehind)
         }
     }
     EXPECT_LE(ThreadCount(), threads);
+    if (UNDER_ADDRESS_SANITIZER) {
+        std::printf("resident memory not compared: AddressSanitizer keeps freed memory in quarantine\n");
+        return;
+    }
     EXPECT_LE(ResidentKilobytes() - memory, MEMORY_BOUND_KB)
         << "resident memory went from " << memory << " kB to " << ResidentKilobytes() << " kB";
 }
