@@ -14,8 +14,6 @@ public:
     static void Line(int level, int needed, const char* format, ...) __attribute__((format(printf, 3, 4)));
     static void Report(int level, vornstbapi_playbackState previous, vornstbapi_playbackState next,
                        vornstbapi_playbackEvent event, bool delivered);
-    static const char* StateName(vornstbapi_playbackState state);
-    static const char* EventName(vornstbapi_playbackEvent event);
 };
 
 #endif
