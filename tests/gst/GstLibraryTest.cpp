@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -281,19 +282,36 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"initial_position", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setInitialPositionInSeconds", -1); }, 1}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// GStreamer cannot play these clips backwards nor stand still; the player
-// says so instead of ignoring the speed.
+// GStreamer does not stand still at speed 0: the player says so instead of
+// ignoring the speed.
 TEST_F(GstLibraryTest, SpeedsTheMediaCannotTakeAreRefused)
 {
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
-    EXPECT_EQ(1001, Call("vornstbapi_setSpeed", -256));
     EXPECT_EQ(1001, Call("vornstbapi_setSpeed", 0));
-    EXPECT_EQ(1, Call("vornstbapi_setSpeed", 9000));
+    EXPECT_EQ(1, Call("vornstbapi_setSpeed", 8193));
     EXPECT_EQ(0, Call("vornstbapi_setSpeed", 512));
     int speed = 0;
     EXPECT_EQ(0, Read("vornstbapi_getSpeed", speed));
     EXPECT_EQ(512, speed);
     EXPECT_EQ(1000, Call("vornstbapi_resume"));
+}
+
+// A rewind that reaches the start goes on forward at normal speed, as the
+// simulator's does, rather than ending the media.
+TEST_F(GstLibraryTest, RewindReachesTheStartAndPlaysOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.ogg"), 2));
+    ASSERT_EQ(0, Call("vornstbapi_setSpeed", -1024));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int speed = -1024;
+    while (speed != 256 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(0, Read("vornstbapi_getSpeed", speed));
+    }
+    EXPECT_EQ(256, speed);
+    EXPECT_LE(Position(), 1);
+    EXPECT_EQ(PLAYING, m_Player.State()) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END})) << Describe(m_Player.Reports());
 }
 
 TEST_F(GstLibraryTest, PlayWhilePlayingIsRefused)

@@ -70,11 +70,17 @@ GstStateChangeReturn VgPipeline::SetState(GstState state)
     return gst_element_set_state(m_Playbin, state);
 }
 
+// Backwards the segment runs from the start to the position, played from
+// its end.
 bool VgPipeline::Seek(double seconds, double rate)
 {
     GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                            static_cast<gint64>(seconds * GST_SECOND), GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE) != FALSE;
+    gint64 position = static_cast<gint64>(seconds * GST_SECOND);
+    if (rate < 0.0)
+        return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
+                                position) != FALSE;
+    return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE,
+                            GST_CLOCK_TIME_NONE) != FALSE;
 }
 
 bool VgPipeline::Position(double& seconds) const

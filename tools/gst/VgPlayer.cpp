@@ -146,7 +146,8 @@ int VgPlayer::Play(const char* url)
     m_Media = Media();
     m_Described = false;
     m_Position = m_Settings.Value(VgSetting::InitialPosition)[0];
-    // This player cannot rewind: a backward initial speed starts forward.
+    // Nothing plays backwards from the start: a backward initial speed, or
+    // none, starts forward.
     int speed = m_Settings.Value(VgSetting::InitialSpeed)[0];
     m_Speed = speed > 0 ? speed : NORMAL_SPEED;
     m_AudioTrack = 1;
@@ -214,16 +215,15 @@ int VgPlayer::StartSeek(int seconds)
     return VgStates::OK;
 }
 
-// Called with m_Mutex held. GStreamer plays backwards only with some
-// demuxers and decoders, and never stands still at speed 0: both are
-// refused rather than ignored.
+// Called with m_Mutex held. GStreamer never stands still at speed 0: it
+// is refused rather than ignored.
 int VgPlayer::CheckSpeed(int speed) const
 {
     if (!VgStates::In(m_State, VgStates::ACTIVE))
         return VgStates::WRONG_STATE;
     if (std::abs(speed) > FASTEST_SPEED)
         return VgStates::BAD_ARGUMENT;
-    if (speed <= 0)
+    if (speed == 0)
         return VgStates::NOT_AVAILABLE;
     bool fixed = m_Media.live || (m_Media.prerolled && !m_Media.seekable);
     if (speed != NORMAL_SPEED && fixed)
@@ -561,7 +561,8 @@ void VgPlayer::HandleMessage(GstMessage* message)
         break;
     }
     case GST_MESSAGE_EOS:
-        Finish();
+        if (!RewoundToTheStart())
+            Finish();
         break;
     case GST_MESSAGE_STATE_CHANGED: {
         if (!m_Pipeline.IsPlaybin(GST_MESSAGE_SRC(message)))
@@ -715,6 +716,22 @@ void VgPlayer::Buffering(int percent)
         PlayPipeline();
     else
         m_Pipeline.SetState(GST_STATE_PAUSED);
+}
+
+// A rewind that reaches the start goes on forward at normal speed, as a
+// remote's rewind does, instead of ending the media.
+bool VgPlayer::RewoundToTheStart()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Speed >= 0 || !VgStates::In(m_State, VgStates::OPEN))
+            return false;
+        m_Speed = NORMAL_SPEED;
+        m_SeekInFlight = true;
+        m_Position = 0.0;
+    }
+    Seek(0.0, 1.0);
+    return true;
 }
 
 void VgPlayer::Finish()

@@ -113,6 +113,7 @@ private:
     void Seek(double position, double rate);
     void ChangeRate(double rate);
     void Buffering(int percent);
+    bool RewoundToTheStart();
     void Finish();
     void Fail(vornstbapi_playbackEvent event);
     void TearDown(GstState target = GST_STATE_READY);
