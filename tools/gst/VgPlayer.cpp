@@ -98,9 +98,7 @@ VgPlayer::VgPlayer()
         sinks.realAudio = m_HasWindow && !EnvironmentIs("VORNGST_AUDIO", "none");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
-                std::lock_guard<std::mutex> lock(m_WorkMutex);
-                m_Work.push_back(Work{Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load()});
-                m_WorkQueued.notify_one();
+                m_Work.Put(Work{Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load()});
             }))
             VgTrace::Line(1, 1, "playbin or its sinks cannot be made: every playback fails");
     }
@@ -152,9 +150,7 @@ int VgPlayer::Play(const char* url)
     m_Speed = speed > 0 ? speed : NORMAL_SPEED;
     m_AudioTrack = 1;
     Enter(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE);
-    std::lock_guard<std::mutex> work(m_WorkMutex);
-    m_Work.push_back(Work{Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0});
-    m_WorkQueued.notify_one();
+    m_Work.Put(Work{Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0});
     return VgStates::OK;
 }
 
@@ -293,33 +289,39 @@ int VgPlayer::GetPosition(int& seconds)
     return VgStates::OK;
 }
 
-int VgPlayer::GetLength(int& seconds)
+// What the media is, known once it has played: `answer` gives the value
+// or leaves it for 1001.
+template <typename Answer>
+int VgPlayer::AboutTheMedia(int& out, Answer answer)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_Media.opened || !VgStates::In(m_State, VgStates::OPEN))
         return VgStates::WRONG_STATE;
-    if (!m_Media.hasLength)
-        return VgStates::NOT_AVAILABLE;
-    seconds = static_cast<int>(std::lround(m_Media.length));
-    return VgStates::OK;
+    return answer(m_Media, out) ? VgStates::OK : VgStates::NOT_AVAILABLE;
+}
+
+int VgPlayer::GetLength(int& seconds)
+{
+    return AboutTheMedia(seconds, [](const Media& media, int& out) {
+        out = static_cast<int>(std::lround(media.length));
+        return media.hasLength;
+    });
 }
 
 int VgPlayer::HasLength(int& hasLength)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Media.opened || !VgStates::In(m_State, VgStates::OPEN))
-        return VgStates::WRONG_STATE;
-    hasLength = m_Media.hasLength ? 1 : 0;
-    return VgStates::OK;
+    return AboutTheMedia(hasLength, [](const Media& media, int& out) {
+        out = media.hasLength ? 1 : 0;
+        return true;
+    });
 }
 
 int VgPlayer::CanPause(int& canPause)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_Media.opened || !VgStates::In(m_State, VgStates::OPEN))
-        return VgStates::WRONG_STATE;
-    canPause = m_Media.live ? 0 : 1;
-    return VgStates::OK;
+    return AboutTheMedia(canPause, [](const Media& media, int& out) {
+        out = media.live ? 0 : 1;
+        return true;
+    });
 }
 
 void VgPlayer::GetVideoSize(int& width, int& height)
@@ -443,21 +445,13 @@ void VgPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent eve
 
 void VgPlayer::Queue(Job job, double position, double rate)
 {
-    std::lock_guard<std::mutex> lock(m_WorkMutex);
-    m_Work.push_back(Work{job, "", position, rate, nullptr, 0});
-    m_WorkQueued.notify_one();
+    m_Work.Put(Work{job, "", position, rate, nullptr, 0});
 }
 
 void VgPlayer::RunPipeline()
 {
     for (;;) {
-        Work work;
-        {
-            std::unique_lock<std::mutex> lock(m_WorkMutex);
-            m_WorkQueued.wait(lock, [this] { return !m_Work.empty(); });
-            work = std::move(m_Work.front());
-            m_Work.pop_front();
-        }
+        Work work = m_Work.Take();
         Execute(work);
         if (work.message != nullptr)
             gst_message_unref(work.message);

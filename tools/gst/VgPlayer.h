@@ -10,8 +10,9 @@
 //   synchronously from GStreamer's threads. It makes every state change
 //   and seek with no lock held, then takes m_Mutex to move the state on.
 // - VgReports' thread delivers the reports.
-// Order: m_Mutex before m_WorkMutex and before the reports' queue lock;
-// m_WorkMutex is never held while anything else is taken.
+// Order: m_Mutex before the lock of m_Work (VgQueue) and before the
+// reports' queue lock; neither queue's lock is held while anything else is
+// taken.
 //
 // Bus messages carry the epoch they were posted in; the pipeline thread
 // starts a new epoch whenever it has brought the pipeline down, so that the
@@ -20,14 +21,13 @@
 #define TOOLS_GST_VGPLAYER_H
 
 #include "VgPipeline.h"
+#include "VgQueue.h"
 #include "VgReports.h"
 #include "VgSettings.h"
 #include "VgWindow.h"
 #include "vornstbapi.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -101,6 +101,8 @@ private:
     void Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event);
     void Queue(Job job, double position = 0.0, double rate = 1.0);
     int CheckSpeed(int speed) const;
+    template <typename Answer>
+    int AboutTheMedia(int& out, Answer answer);
     int StartSeek(int seconds);
 
     void RunPipeline();
@@ -144,10 +146,7 @@ private:
     int m_SubtitleTrack = -1;
     char m_AudioLanguage[8] = "eng";
 
-    // Guarded by m_WorkMutex.
-    std::mutex m_WorkMutex;
-    std::condition_variable m_WorkQueued;
-    std::deque<Work> m_Work;
+    VgQueue<Work> m_Work;
     std::atomic<unsigned> m_Epoch{0};
 
     // The pipeline thread's own.

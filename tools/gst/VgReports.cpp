@@ -16,24 +16,14 @@ void VgReports::SetCallback(vornstbapi_playbackEventCallback callback)
 
 void VgReports::Post(const VgReport& report)
 {
-    std::lock_guard<std::mutex> lock(m_QueueMutex);
-    m_Queue.push_back(report);
-    m_Posted.notify_one();
+    m_Queue.Put(report);
 }
 
 // The player lives as long as the process, and so does this thread.
 void VgReports::Run()
 {
-    for (;;) {
-        VgReport report;
-        {
-            std::unique_lock<std::mutex> lock(m_QueueMutex);
-            m_Posted.wait(lock, [this] { return !m_Queue.empty(); });
-            report = m_Queue.front();
-            m_Queue.pop_front();
-        }
-        Deliver(report);
-    }
+    for (;;)
+        Deliver(m_Queue.Take());
 }
 
 void VgReports::Deliver(const VgReport& report)

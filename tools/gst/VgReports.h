@@ -1,21 +1,19 @@
 // The one thread of the library's own that delivers the player's reports.
 //
-// Reports are queued in order under m_QueueMutex, from any thread (a call
-// that changes the state, the pipeline thread) and handed to the callback
+// Reports are queued in order in m_Queue, from any thread (a call that
+// changes the state, the pipeline thread) and handed to the callback
 // one by one with no lock of the player held, so that the callback may
 // call the library again. m_DeliveryMutex is held for each delivery and
 // for every change of the callback, so once SetCallback has returned the
 // old callback is neither running nor called again; it is recursive
-// because the callback itself may change the callback. Order:
-// m_DeliveryMutex before m_QueueMutex; m_QueueMutex is the innermost lock
-// of the library.
+// because the callback itself may change the callback. m_Queue's own lock
+// is the innermost of the library.
 #ifndef TOOLS_GST_VGREPORTS_H
 #define TOOLS_GST_VGREPORTS_H
 
+#include "VgQueue.h"
 #include "vornstbapi.h"
 
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -39,9 +37,7 @@ private:
     void Deliver(const VgReport& report);
 
     int m_TraceLevel;
-    std::mutex m_QueueMutex;
-    std::condition_variable m_Posted;
-    std::deque<VgReport> m_Queue;
+    VgQueue<VgReport> m_Queue;
     std::recursive_mutex m_DeliveryMutex;
     vornstbapi_playbackEventCallback m_Callback = nullptr;
     std::thread m_Thread;
