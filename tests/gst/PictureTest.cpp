@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
@@ -37,8 +38,8 @@ bool Near(int value, int edge)
 }
 
 // Pixels that are not what they should be: green inside, black outside,
-// the few along the rectangle's edge left out.
-int WrongPixels(const Screenshot& shot, const OVB_Rect& rect)
+// the few along the rectangle's edge left out. The first of them is named.
+int WrongPixels(const Screenshot& shot, const OVB_Rect& rect, std::string* first = nullptr)
 {
     int wrong = 0;
     for (int y = 0; y < shot.height; ++y) {
@@ -46,10 +47,22 @@ int WrongPixels(const Screenshot& shot, const OVB_Rect& rect)
             if (Near(x, rect.x) || Near(x, rect.x + rect.width) || Near(y, rect.y) || Near(y, rect.y + rect.height))
                 continue;
             bool inside = x > rect.x && x < rect.x + rect.width && y > rect.y && y < rect.y + rect.height;
-            wrong += (inside ? IsGreen(shot.At(x, y)) : IsBlack(shot.At(x, y))) ? 0 : 1;
+            const Pixel& pixel = shot.At(x, y);
+            if (inside ? IsGreen(pixel) : IsBlack(pixel))
+                continue;
+            if (wrong++ == 0 && first != nullptr)
+                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(pixel.red) + "/" +
+                         std::to_string(pixel.green) + "/" + std::to_string(pixel.blue);
         }
     }
     return wrong;
+}
+
+std::string Verdict(const Screenshot& shot, const OVB_Rect& rect)
+{
+    std::string first;
+    int wrong = WrongPixels(shot, rect, &first);
+    return std::to_string(wrong) + " wrong pixels" + (wrong > 0 ? ", the first " + first : "");
 }
 
 // Waits for the picture to settle at the rectangle (the sink draws on
@@ -85,14 +98,15 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
     ASSERT_EQ(720, shot.height);
     mkdir(VB_ARTIFACTS, 0755);
     std::string saved = shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-picture");
-    EXPECT_EQ(0, WrongPixels(shot, first)) << "see " << saved;
+    EXPECT_EQ(0, WrongPixels(shot, first)) << Verdict(shot, first) << "; see " << saved;
     EXPECT_TRUE(IsGreen(shot.At(420, 230)));
     EXPECT_TRUE(IsBlack(shot.At(1000, 600)));
 
     const OVB_Rect second = {700, 400, 320, 180};
     ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), second, second, nullptr));
     shot = PictureAt(g_screen, second);
-    EXPECT_EQ(0, WrongPixels(shot, second)) << "see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-moved");
+    EXPECT_EQ(0, WrongPixels(shot, second))
+        << Verdict(shot, second) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-moved");
     EXPECT_TRUE(IsBlack(shot.At(420, 230)));
     EXPECT_TRUE(IsGreen(shot.At(860, 490)));
     std::printf("screenshot: %s\n", saved.c_str());

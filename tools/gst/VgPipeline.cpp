@@ -149,19 +149,24 @@ std::vector<std::string> VgPipeline::Languages(bool audio) const
     return languages;
 }
 
-// index -1 turns the subtitles off.
+// index -1 turns the subtitles off. Only what changes is set: a change of
+// playbin's flags rebuilds its sinks' chains, which must not happen to a
+// prerolled pipeline on every start (it can leave it waiting for data that
+// never comes).
 void VgPipeline::SelectTrack(bool audio, int index)
 {
-    if (audio) {
-        g_object_set(m_Playbin, "current-audio", index, nullptr);
+    const char* current = audio ? "current-audio" : "current-text";
+    gint selected = -1;
+    g_object_get(m_Playbin, current, &selected, nullptr);
+    if (index >= 0 && selected != index)
+        g_object_set(m_Playbin, current, index, nullptr);
+    if (audio)
         return;
-    }
     guint flags = 0;
     g_object_get(m_Playbin, "flags", &flags, nullptr);
-    flags = index < 0 ? flags & ~PLAY_FLAG_TEXT : flags | PLAY_FLAG_TEXT;
-    g_object_set(m_Playbin, "flags", flags, nullptr);
-    if (index >= 0)
-        g_object_set(m_Playbin, "current-text", index, nullptr);
+    guint wanted = index < 0 ? flags & ~PLAY_FLAG_TEXT : flags | PLAY_FLAG_TEXT;
+    if (wanted != flags)
+        g_object_set(m_Playbin, "flags", wanted, nullptr);
 }
 
 void VgPipeline::SetVolume(double volume, bool mute)

@@ -519,6 +519,7 @@ void VgPlayer::Open(const std::string& url, double position, double rate)
     m_Pipeline.SetUri(url);
     ApplyVolume();
     ApplyWindow();
+    ApplyTracks();
     m_StartPosition = position;
     m_StartRate = rate;
     m_StartSeek = position > 0.0 || rate != 1.0;
@@ -819,6 +820,8 @@ void VgPlayer::ApplyWindow()
     m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);
 }
 
+// Before the media has opened only the subtitles' switch is set, while the
+// pipeline is not running; the tracks themselves exist only once it has.
 void VgPlayer::ApplyTracks()
 {
     int audio = 1;
@@ -830,8 +833,8 @@ void VgPlayer::ApplyTracks()
         subtitle = m_SubtitleTrack;
         prerolled = m_Media.prerolled;
     }
-    if (!prerolled)
-        return;
-    m_Pipeline.SelectTrack(true, audio - 1);
-    m_Pipeline.SelectTrack(false, subtitle < 0 ? -1 : subtitle - 1);
+    if (prerolled)
+        m_Pipeline.SelectTrack(true, audio - 1);
+    int text = subtitle < 0 ? -1 : prerolled ? subtitle - 1 : 0;
+    m_Pipeline.SelectTrack(false, text);
 }
