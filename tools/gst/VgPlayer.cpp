@@ -98,7 +98,7 @@ VgPlayer::VgPlayer()
         sinks.realAudio = m_HasWindow && !EnvironmentIs("VORNGST_AUDIO", "none");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
-                m_Work.Put(Work{Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load()});
+                m_Work.Put(Work{Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(), m_Seeks.load()});
             }))
             VgTrace::Line(1, 1, "playbin or its sinks cannot be made: every playback fails");
     }
@@ -150,7 +150,7 @@ int VgPlayer::Play(const char* url)
     m_Speed = speed > 0 ? speed : NORMAL_SPEED;
     m_AudioTrack = 1;
     Enter(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE);
-    m_Work.Put(Work{Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0});
+    m_Work.Put(Work{Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0, 0});
     return VgStates::OK;
 }
 
@@ -445,7 +445,7 @@ void VgPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent eve
 
 void VgPlayer::Queue(Job job, double position, double rate)
 {
-    m_Work.Put(Work{job, "", position, rate, nullptr, 0});
+    m_Work.Put(Work{job, "", position, rate, nullptr, 0, 0});
 }
 
 void VgPlayer::RunPipeline()
@@ -497,7 +497,7 @@ void VgPlayer::Execute(Work& work)
         break;
     case Job::Message:
         if (work.epoch == m_Epoch.load())
-            HandleMessage(work.message);
+            HandleMessage(work.message, work.seek == m_Seeks.load());
         break;
     }
 }
@@ -535,7 +535,8 @@ void VgPlayer::Open(const std::string& url, double position, double rate)
         Queue(Job::OpenFailed);
 }
 
-void VgPlayer::HandleMessage(GstMessage* message)
+// afterSeek: the message was posted after the last seek was issued.
+void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
 {
     VgTrace::Line(m_TraceLevel, VgTrace::MESSAGES, "message %s from %s", GST_MESSAGE_TYPE_NAME(message),
                   GST_MESSAGE_SRC_NAME(message));
@@ -572,7 +573,9 @@ void VgPlayer::HandleMessage(GstMessage* message)
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
-        if (m_SeekPending && m_Pipeline.IsPlaybin(GST_MESSAGE_SRC(message))) {
+        // The preroll before a seek, or the pause that comes first, may
+        // end with an ASYNC_DONE of its own just before the seek's.
+        if (m_SeekPending && afterSeek && m_Pipeline.IsPlaybin(GST_MESSAGE_SRC(message))) {
             m_SeekPending = false;
             SeekDone();
         }
@@ -642,6 +645,7 @@ void VgPlayer::Seek(double position, double rate)
     VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "seek to %.3f s at rate %.3f", position, rate);
     m_Pipeline.SetState(GST_STATE_PAUSED);
     m_SeekPending = true;
+    ++m_Seeks;
     if (m_Pipeline.Seek(position, rate))
         return;
     VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "the pipeline refused the seek");

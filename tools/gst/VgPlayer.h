@@ -16,7 +16,9 @@
 //
 // Bus messages carry the epoch they were posted in; the pipeline thread
 // starts a new epoch whenever it has brought the pipeline down, so that the
-// late messages of an ended playback never reach the next one.
+// late messages of an ended playback never reach the next one. They also
+// carry the number of seeks issued, so that only an ASYNC_DONE posted
+// after a seek counts as its end.
 #ifndef TOOLS_GST_VGPLAYER_H
 #define TOOLS_GST_VGPLAYER_H
 
@@ -79,6 +81,7 @@ private:
         double rate;
         GstMessage* message;
         unsigned epoch;
+        unsigned seek;
     };
 
     // What the open media is; cleared when the player stops.
@@ -108,7 +111,7 @@ private:
     void RunPipeline();
     void Execute(Work& work);
     void Open(const std::string& url, double position, double rate);
-    void HandleMessage(GstMessage* message);
+    void HandleMessage(GstMessage* message, bool afterSeek);
     void Prerolled();
     void PipelinePlaying();
     void SeekDone();
@@ -148,6 +151,8 @@ private:
 
     VgQueue<Work> m_Work;
     std::atomic<unsigned> m_Epoch{0};
+    // Seeks issued so far: a message also carries the count at its posting.
+    std::atomic<unsigned> m_Seeks{0};
 
     // The pipeline thread's own.
     bool m_SeekPending = false;
