@@ -194,6 +194,19 @@ TEST_F(GstLibraryTest, PauseHoldsThePositionAndSeekWhilePausedStaysPaused)
     ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END}));
 }
 
+// The start position is where the media plays from: at the first
+// "playing" the position is already there, in every one of several starts
+// (the preroll's end must not be taken for the end of the seek to it).
+TEST_F(GstLibraryTest, StartPositionIsReachedBeforePlaying)
+{
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm"), 6));
+        EXPECT_EQ(6, Position()) << "round " << round;
+        ASSERT_EQ(0, Call("vornstbapi_stop"));
+        ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
+    }
+}
+
 // A pause right after a seek: the position is the seek's target at once
 // and stays there (the pipeline pauses before it seeks, so nothing plays
 // past the target), and playing on from there reaches the end.
