@@ -460,7 +460,6 @@ void VgPlayer::RunPipeline()
 
 void VgPlayer::Execute(Work& work)
 {
-    VgTrace::Line(m_TraceLevel, VgTrace::MESSAGES, "work %d", static_cast<int>(work.job));
     switch (work.job) {
     case Job::Open:
         Open(work.url, work.position, work.rate);
