@@ -399,6 +399,36 @@ TEST_F(GstLibraryTest, NoReportAfterTheCallbackIsUnregistered)
     EXPECT_EQ(0, g_lateReports.load());
 }
 
+// A caller that reads the state, position and volume and sets the volume
+// in a tight loop (as the conformance program does) must not delay a play
+// or a stop behind its settings.
+TEST_F(GstLibraryTest, StopIsNotDelayedBySettingsInALoop)
+{
+    std::atomic<bool> done{false};
+    auto getState = Int<int(vornstbapi_playbackState*)>("vornstbapi_getPlaybackState");
+    auto getPosition = Int<int(int*)>("vornstbapi_getPositionInSeconds");
+    auto getVolume = Int<int(int*)>("vornstbapi_getVolume");
+    auto setVolume = Int<int(int)>("vornstbapi_setVolume");
+    std::thread caller([&] {
+        while (!done) {
+            vornstbapi_playbackState state;
+            int value = 0;
+            getState(&state);
+            getPosition(&value);
+            getVolume(&value);
+            setVolume(100);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
+    ASSERT_EQ(0, Call("vornstbapi_pause"));
+    ASSERT_EQ(0, Call("vornstbapi_resume"));
+    ASSERT_EQ(0, Call("vornstbapi_stop"));
+    bool stopped = m_Player.WaitForState(STOPPED, std::chrono::milliseconds(3000));
+    done = true;
+    caller.join();
+    EXPECT_TRUE(stopped) << "still " << Describe(m_Player.Reports());
+}
+
 // http:// as playbin takes it: a server that can serve ranges gives a
 // seekable clip; without ranges the player refuses the seek.
 TEST_F(GstLibraryTest, PlaysOverHttpAndSeeks)

@@ -234,7 +234,7 @@ int VgPlayer::SetSpeed(int speed)
     if (result != VgStates::OK || speed == m_Speed)
         return result;
     m_Speed = speed;
-    Queue(Job::Rate, 0.0, static_cast<double>(speed) / NORMAL_SPEED);
+    QueueOnce(Job::Rate);
     return VgStates::OK;
 }
 
@@ -345,16 +345,16 @@ int VgPlayer::Store(VgSetting setting, const VgSettings::Values& values)
     switch (setting) {
     case VgSetting::Volume:
     case VgSetting::Mute:
-        Queue(Job::Volume);
+        QueueOnce(Job::Volume);
         break;
     case VgSetting::WindowRect:
         // A window of its own ends full-screen display.
         m_Settings.Put(VgSetting::FullScreen, {0});
-        Queue(Job::Window);
+        QueueOnce(Job::Window);
         break;
     case VgSetting::FullScreen:
     case VgSetting::VideoEnabled:
-        Queue(Job::Window);
+        QueueOnce(Job::Window);
         break;
     default:
         break;
@@ -401,7 +401,7 @@ int VgPlayer::SelectTrack(bool audio, int track)
     if (!off && (track < 1 || track > count))
         return VgStates::BAD_ARGUMENT;
     (audio ? m_AudioTrack : m_SubtitleTrack) = track;
-    Queue(Job::Tracks);
+    QueueOnce(Job::Tracks);
     return VgStates::OK;
 }
 
@@ -443,6 +443,18 @@ void VgPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent eve
     m_State = next;
 }
 
+// Called with m_Mutex held. The job applies the settings as they are when
+// it runs, so one queued is enough however often they change meanwhile: a
+// caller setting the volume in a loop must not bury a stop under its jobs.
+void VgPlayer::QueueOnce(Job job)
+{
+    unsigned bit = 1u << static_cast<unsigned>(job);
+    if ((m_Queued & bit) != 0)
+        return;
+    m_Queued |= bit;
+    Queue(job);
+}
+
 void VgPlayer::Queue(Job job, double position, double rate)
 {
     m_Work.Put(Work{job, "", position, rate, nullptr, 0, 0});
@@ -479,15 +491,19 @@ void VgPlayer::Execute(Work& work)
         Seek(work.position, work.rate);
         break;
     case Job::Rate:
-        ChangeRate(work.rate);
+        Dequeued(work.job);
+        ChangeRate();
         break;
     case Job::Volume:
+        Dequeued(work.job);
         ApplyVolume();
         break;
     case Job::Window:
+        Dequeued(work.job);
         ApplyWindow();
         break;
     case Job::Tracks:
+        Dequeued(work.job);
         ApplyTracks();
         break;
     case Job::OpenFailed:
@@ -676,12 +692,20 @@ void VgPlayer::SeekDone()
 }
 
 // Before the media has opened the rate waits for the seek after prerolling.
-void VgPlayer::ChangeRate(double rate)
+void VgPlayer::Dequeued(Job job)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Queued &= ~(1u << static_cast<unsigned>(job));
+}
+
+void VgPlayer::ChangeRate()
 {
     bool prerolled = false;
+    double rate = 1.0;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         prerolled = m_Media.prerolled;
+        rate = static_cast<double>(m_Speed) / NORMAL_SPEED;
     }
     if (!prerolled) {
         m_StartRate = rate;

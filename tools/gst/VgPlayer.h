@@ -103,6 +103,8 @@ private:
 
     void Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event);
     void Queue(Job job, double position = 0.0, double rate = 1.0);
+    void QueueOnce(Job job);
+    void Dequeued(Job job);
     int CheckSpeed(int speed) const;
     template <typename Answer>
     int AboutTheMedia(int& out, Answer answer);
@@ -116,7 +118,7 @@ private:
     void PipelinePlaying();
     void SeekDone();
     void Seek(double position, double rate);
-    void ChangeRate(double rate);
+    void ChangeRate();
     void Buffering(int percent);
     bool RewoundToTheStart();
     void Finish();
@@ -148,6 +150,8 @@ private:
     int m_AudioTrack = 1;
     int m_SubtitleTrack = -1;
     char m_AudioLanguage[8] = "eng";
+    // One bit per job that QueueOnce has queued and that has not yet run.
+    unsigned m_Queued = 0;
 
     VgQueue<Work> m_Work;
     std::atomic<unsigned> m_Epoch{0};
