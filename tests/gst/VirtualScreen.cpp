@@ -26,12 +26,16 @@ bool VirtualScreen::Start(const std::string& xvfb)
         _exit(127);
     }
     close(pipeEnds[1]);
-    char number[16] = {};
-    ssize_t length = read(pipeEnds[0], number, sizeof(number) - 1);
+    // The server writes the number and the newline separately, and dies if
+    // the pipe is closed before the newline.
+    std::string number;
+    char character = 0;
+    while (m_Server > 0 && read(pipeEnds[0], &character, 1) == 1 && character != '\n')
+        number += character;
     close(pipeEnds[0]);
-    if (m_Server < 0 || length <= 0)
+    if (character != '\n' || number.empty())
         return false;
-    m_Display = ":" + std::string(number, number + length - (number[length - 1] == '\n' ? 1 : 0));
+    m_Display = ":" + number;
     setenv("DISPLAY", m_Display.c_str(), 1);
     return true;
 }
