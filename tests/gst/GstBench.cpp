@@ -26,8 +26,8 @@ namespace {
 
 typedef std::chrono::steady_clock Clock;
 
-const Report PLAYING_AGAIN = {VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE};
-const Report STOPPED = {VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_EVENT_NONE};
+const Report PLAYING_AGAIN = { VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE };
+const Report STOPPED = { VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_EVENT_NONE };
 const std::chrono::milliseconds CPU_WINDOW(4000);
 const std::chrono::milliseconds SETTLE(500);
 
@@ -44,7 +44,7 @@ double Median(std::vector<double> values)
 
 double CpuSeconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -56,7 +56,7 @@ public:
     explicit PlainPlaybin(const std::string& uri)
     {
         m_Playbin = gst_element_factory_make("playbin", "plain");
-        for (const char* property : {"video-sink", "audio-sink"}) {
+        for (const char* property : { "video-sink", "audio-sink" }) {
             GstElement* sink = gst_element_factory_make("fakesink", nullptr);
             g_object_set(sink, "sync", TRUE, nullptr);
             g_object_set(m_Playbin, property, sink, nullptr);
@@ -84,8 +84,7 @@ public:
     {
         Clock::time_point start = Clock::now();
         gst_element_seek_simple(m_Playbin, GST_FORMAT_TIME,
-                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                seconds * GST_SECOND);
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), seconds * GST_SECOND);
         WaitFor(GST_MESSAGE_ASYNC_DONE, GST_STATE_VOID_PENDING);
         return Milliseconds(Clock::now() - start);
     }
@@ -103,7 +102,7 @@ private:
     {
         for (;;) {
             GstMessage* message = gst_bus_timed_pop_filtered(m_Bus, 10 * GST_SECOND,
-                                                             static_cast<GstMessageType>(type | GST_MESSAGE_ERROR));
+                static_cast<GstMessageType>(type | GST_MESSAGE_ERROR));
             if (message == nullptr) {
                 std::fprintf(stderr, "playbin gave no %s\n", gst_message_type_get_name(type));
                 std::exit(1);
@@ -162,7 +161,7 @@ private:
         if (m_Player.WaitForReport(report))
             return;
         std::fprintf(stderr, "the library did not report %s: %s\n", Describe(report).c_str(),
-                     Describe(m_Player.Reports()).c_str());
+            Describe(m_Player.Reports()).c_str());
         std::exit(1);
     }
 
@@ -173,7 +172,7 @@ void Row(const char* name, double library, double plain, double target, const ch
 {
     double ratio = library / plain;
     std::printf("%-34s %10.2f %10.2f %s %8.2fx  (target %.1fx) %s\n", name, library, plain, unit, ratio, target,
-                ratio <= target ? "ok" : "OVER");
+        ratio <= target ? "ok" : "OVER");
 }
 
 template <typename Play, typename Stop>
@@ -194,8 +193,8 @@ std::string Machine()
     std::string line;
     while (std::getline(cpuinfo, line)) {
         if (line.rfind("model name", 0) == 0)
-            return line.substr(line.find(':') + 2) + ", " + std::to_string(std::thread::hardware_concurrency()) +
-                   " threads";
+            return line.substr(line.find(':') + 2) + ", " + std::to_string(std::thread::hardware_concurrency())
+                + " threads";
     }
     return std::to_string(std::thread::hardware_concurrency()) + " threads";
 }
@@ -240,7 +239,7 @@ int main(int argc, char** argv)
 
     std::printf("machine: %s; %s\n", Machine().c_str(), gst_version_string());
     std::printf("%d rounds, medians; clip.webm (VP8/Vorbis 320x180), hd.webm (VP8/Vorbis 1280x720), fake sinks\n",
-                rounds);
+        rounds);
     std::printf("%-34s %10s %10s\n", "", "library", "playbin");
     Row("play -> playing", Median(libraryStarts), Median(plainStarts), 1.2, "ms");
     Row("seek -> seek ends", Median(librarySeeks), Median(plainSeeks), 1.2, "ms");

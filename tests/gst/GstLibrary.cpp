@@ -9,10 +9,10 @@
 
 namespace {
 
-const char* const STATES[] = {"?", "stopped", "initializing", "playing", "paused", "seeking", "buffering",
-                              "finished", "deinitializing"};
-const char* const EVENTS[] = {"?", "none", "description", "stalled", "end of media", "format", "internal",
-                              "read failed", "open failed", "external action", "protocol", "permission"};
+const char* const STATES[] = { "?", "stopped", "initializing", "playing", "paused", "seeking", "buffering", "finished",
+    "deinitializing" };
+const char* const EVENTS[] = { "?", "none", "description", "stalled", "end of media", "format", "internal",
+    "read failed", "open failed", "external action", "protocol", "permission" };
 
 template <std::size_t Count>
 const char* Name(const char* const (&names)[Count], int value)
@@ -24,8 +24,8 @@ const char* Name(const char* const (&names)[Count], int value)
 
 std::string Describe(const Report& report)
 {
-    return std::string("(") + Name(STATES, report.previous) + ", " + Name(STATES, report.next) + ", " +
-           Name(EVENTS, report.event) + ")";
+    return std::string("(") + Name(STATES, report.previous) + ", " + Name(STATES, report.next) + ", "
+        + Name(EVENTS, report.event) + ")";
 }
 
 std::string Describe(const std::vector<Report>& reports)
@@ -113,10 +113,10 @@ vornstbapi_playbackState GstLibrary::State()
 }
 
 void GstLibrary::Record(vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                        vornstbapi_playbackEvent event)
+    vornstbapi_playbackEvent event)
 {
     GstLibrary& library = Instance();
     std::lock_guard<std::mutex> lock(library.m_Mutex);
-    library.m_Reports.push_back(Report{previous, next, event});
+    library.m_Reports.push_back(Report { previous, next, event });
     library.m_Arrived.notify_all();
 }

@@ -49,11 +49,12 @@ public:
     // Waits until the report has arrived (after those already taken by an
     // earlier wait); false when it has not within the limit.
     bool WaitForReport(const Report& report, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
-    bool WaitForState(vornstbapi_playbackState state, std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+    bool WaitForState(vornstbapi_playbackState state,
+        std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     vornstbapi_playbackState State();
 
     static void Record(vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                       vornstbapi_playbackEvent event);
+        vornstbapi_playbackEvent event);
 
 private:
     GstLibrary();

@@ -44,8 +44,8 @@ class GstLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, Int<int(vornstbapi_playbackEventCallback)>("vornstbapi_setPlaybackEventCallback")(
-                         &GstLibrary::Record));
+        ASSERT_EQ(0,
+            Int<int(vornstbapi_playbackEventCallback)>("vornstbapi_setPlaybackEventCallback")(&GstLibrary::Record));
         m_Player.ClearReports();
     }
 
@@ -62,17 +62,29 @@ protected:
         return m_Player.Call<Signature>(name);
     }
 
-    int Call(const char* name) { return Int<int()>(name)(); }
-    int Call(const char* name, int value) { return Int<int(int)>(name)(value); }
-    int Read(const char* name, int& value) { return Int<int(int*)>(name)(&value); }
-    int Play(const std::string& url) { return Int<int(const char*)>("vornstbapi_play")(url.c_str()); }
+    int Call(const char* name)
+    {
+        return Int<int()>(name)();
+    }
+    int Call(const char* name, int value)
+    {
+        return Int<int(int)>(name)(value);
+    }
+    int Read(const char* name, int& value)
+    {
+        return Int<int(int*)>(name)(&value);
+    }
+    int Play(const std::string& url)
+    {
+        return Int<int(const char*)>("vornstbapi_play")(url.c_str());
+    }
 
     // Plays from a start position and waits for the first "playing".
     void StartPlaying(const std::string& url, int from = 0)
     {
         ASSERT_EQ(0, Call("vornstbapi_setInitialPositionInSeconds", from));
         ASSERT_EQ(0, Play(url));
-        ASSERT_TRUE(m_Player.WaitForReport({BUFFERING, PLAYING, NONE})) << Describe(m_Player.Reports());
+        ASSERT_TRUE(m_Player.WaitForReport({ BUFFERING, PLAYING, NONE })) << Describe(m_Player.Reports());
     }
 
     int Position()
@@ -98,7 +110,7 @@ TEST_P(PlaysToTheEnd, ReportsEveryStateInOrderAndDescribesTheMedia)
     if (!Exists(GetParam().file))
         GTEST_SKIP() << GetParam().file << " was not made: no encoder for it is installed";
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl(GetParam().file), 6));
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED}));
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED }));
     int length = 0;
     int canPause = 0;
     int width = 0;
@@ -111,26 +123,22 @@ TEST_P(PlaysToTheEnd, ReportsEveryStateInOrderAndDescribesTheMedia)
     EXPECT_EQ(320, width);
     EXPECT_EQ(180, height);
     EXPECT_GE(Position(), 6);
-    ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
-    const std::vector<Report> expected = {{STOPPED, INITIALIZING, NONE},
-                                          {INITIALIZING, BUFFERING, NONE},
-                                          {BUFFERING, PLAYING, NONE},
-                                          {PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED},
-                                          {PLAYING, FINISHED, END},
-                                          {FINISHED, DEINITIALIZING, END},
-                                          {DEINITIALIZING, STOPPED, NONE}};
+    ASSERT_TRUE(m_Player.WaitForReport({ DEINITIALIZING, STOPPED, NONE }));
+    const std::vector<Report> expected = { { STOPPED, INITIALIZING, NONE }, { INITIALIZING, BUFFERING, NONE },
+        { BUFFERING, PLAYING, NONE }, { PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED },
+        { PLAYING, FINISHED, END }, { FINISHED, DEINITIALIZING, END }, { DEINITIALIZING, STOPPED, NONE } };
     EXPECT_EQ(expected, m_Player.Reports()) << Describe(m_Player.Reports());
     EXPECT_EQ(0, Int<int(int*, int*)>("vornstbapi_getVideoSize")(&width, &height));
     EXPECT_EQ(0, width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, PlaysToTheEnd,
-                         ::testing::Values(ClipCase{"clip.webm", 8}, ClipCase{"clip.ogg", 8}, ClipCase{"clip.mp4", 8}),
-                         [](const ::testing::TestParamInfo<ClipCase>& info) {
-                             std::string name = info.param.file;
-                             name[name.find('.')] = '_';
-                             return name;
-                         });
+    ::testing::Values(ClipCase { "clip.webm", 8 }, ClipCase { "clip.ogg", 8 }, ClipCase { "clip.mp4", 8 }),
+    [](const ::testing::TestParamInfo<ClipCase>& info) {
+        std::string name = info.param.file;
+        name[name.find('.')] = '_';
+        return name;
+    });
 
 struct FailureCase {
     const char* name;
@@ -144,21 +152,19 @@ class Fails : public GstLibraryTest, public ::testing::WithParamInterface<Failur
 TEST_P(Fails, WithItsEventThenStops)
 {
     ASSERT_EQ(0, Play(GetParam().url));
-    ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
-    const std::vector<Report> expected = {{STOPPED, INITIALIZING, NONE},
-                                          {INITIALIZING, DEINITIALIZING, GetParam().event},
-                                          {DEINITIALIZING, STOPPED, NONE}};
+    ASSERT_TRUE(m_Player.WaitForReport({ DEINITIALIZING, STOPPED, NONE }));
+    const std::vector<Report> expected = { { STOPPED, INITIALIZING, NONE },
+        { INITIALIZING, DEINITIALIZING, GetParam().event }, { DEINITIALIZING, STOPPED, NONE } };
     EXPECT_EQ(expected, m_Player.Reports()) << Describe(m_Player.Reports());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Media, Fails,
-    ::testing::Values(FailureCase{"missing_file", FileUrl("missing.webm"), VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED},
-                      FailureCase{"garbage", FileUrl("garbage.webm"), VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED},
-                      FailureCase{"unknown_scheme", "nosuch://host/clip.webm",
-                                  VORNSTBAPI_EVENT_ERROR_MEDIA_PROTOCOL_NOT_SUPPORTED},
-                      FailureCase{"no_url_at_all", "clip.webm", VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED},
-                      FailureCase{"directory", FileUrl(""), VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED}),
+INSTANTIATE_TEST_SUITE_P(Media, Fails,
+    ::testing::Values(FailureCase { "missing_file", FileUrl("missing.webm"), VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED },
+        FailureCase { "garbage", FileUrl("garbage.webm"), VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED },
+        FailureCase { "unknown_scheme", "nosuch://host/clip.webm",
+            VORNSTBAPI_EVENT_ERROR_MEDIA_PROTOCOL_NOT_SUPPORTED },
+        FailureCase { "no_url_at_all", "clip.webm", VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED },
+        FailureCase { "directory", FileUrl(""), VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED }),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A garbage file leaves playbin unable to find the next file's type if it
@@ -166,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GstLibraryTest, PlaysAgainAfterAFailure)
 {
     ASSERT_EQ(0, Play(FileUrl("garbage.webm")));
-    ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
+    ASSERT_TRUE(m_Player.WaitForReport({ DEINITIALIZING, STOPPED, NONE }));
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
 }
 
@@ -174,8 +180,8 @@ TEST_F(GstLibraryTest, PlaysAgainAfterAFailure)
 TEST_F(GstLibraryTest, TruncatedFileEndsEarly)
 {
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("truncated.webm")));
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END}));
-    ASSERT_TRUE(m_Player.WaitForReport({FINISHED, DEINITIALIZING, END}));
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END }));
+    ASSERT_TRUE(m_Player.WaitForReport({ FINISHED, DEINITIALIZING, END }));
 }
 
 TEST_F(GstLibraryTest, PauseHoldsThePositionAndSeekWhilePausedStaysPaused)
@@ -187,11 +193,11 @@ TEST_F(GstLibraryTest, PauseHoldsThePositionAndSeekWhilePausedStaysPaused)
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 5));
     EXPECT_EQ(SEEKING, m_Player.State());
     EXPECT_EQ(5, Position());
-    ASSERT_TRUE(m_Player.WaitForReport({SEEKING, PAUSED, NONE})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ SEEKING, PAUSED, NONE })) << Describe(m_Player.Reports());
     EXPECT_EQ(5, Position());
     ASSERT_EQ(0, Call("vornstbapi_resume"));
-    ASSERT_TRUE(m_Player.WaitForReport({PAUSED, PLAYING, NONE}));
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END}));
+    ASSERT_TRUE(m_Player.WaitForReport({ PAUSED, PLAYING, NONE }));
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END }));
 }
 
 // The start position is where the media plays from: at the first
@@ -203,7 +209,7 @@ TEST_F(GstLibraryTest, StartPositionIsReachedBeforePlaying)
         ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm"), 6));
         EXPECT_EQ(6, Position()) << "round " << round;
         ASSERT_EQ(0, Call("vornstbapi_stop"));
-        ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
+        ASSERT_TRUE(m_Player.WaitForReport({ DEINITIALIZING, STOPPED, NONE }));
     }
 }
 
@@ -215,13 +221,13 @@ TEST_F(GstLibraryTest, PauseRightAfterASeekHoldsItsTarget)
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 4));
     ASSERT_EQ(0, Call("vornstbapi_pause"));
-    ASSERT_TRUE(m_Player.WaitForReport({SEEKING, PAUSED, NONE})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ SEEKING, PAUSED, NONE })) << Describe(m_Player.Reports());
     EXPECT_EQ(4, Position());
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 6));
-    ASSERT_TRUE(m_Player.WaitForReport({SEEKING, PAUSED, NONE})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ SEEKING, PAUSED, NONE })) << Describe(m_Player.Reports());
     EXPECT_EQ(6, Position());
     ASSERT_EQ(0, Call("vornstbapi_resume"));
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END })) << Describe(m_Player.Reports());
 }
 
 // Beyond the end is the end.
@@ -230,16 +236,16 @@ TEST_F(GstLibraryTest, SeekBeyondTheEndFinishes)
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 100));
     EXPECT_EQ(8, Position());
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END })) << Describe(m_Player.Reports());
 }
 
 TEST_F(GstLibraryTest, SeekWhilePlayingReportsSeekingBufferingPlaying)
 {
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.ogg")));
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 3));
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, SEEKING, NONE}));
-    ASSERT_TRUE(m_Player.WaitForReport({SEEKING, BUFFERING, NONE}));
-    ASSERT_TRUE(m_Player.WaitForReport({BUFFERING, PLAYING, NONE}));
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, SEEKING, NONE }));
+    ASSERT_TRUE(m_Player.WaitForReport({ SEEKING, BUFFERING, NONE }));
+    ASSERT_TRUE(m_Player.WaitForReport({ BUFFERING, PLAYING, NONE }));
     EXPECT_GE(Position(), 3);
     EXPECT_LT(Position(), 5);
 }
@@ -274,25 +280,26 @@ int ReadNamed(GstLibrary& player, const char* name)
     return player.Call<int(int*)>(name)(&value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, RefusedWhileStopped,
-    ::testing::Values(
-        RefusalCase{"pause", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_pause"); }, 1000},
-        RefusalCase{"resume", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_resume"); }, 1000},
-        RefusalCase{"stop", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_stop"); }, 1000},
-        RefusalCase{"seek", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setPositionInSeconds", 3); }, 1000},
-        RefusalCase{"speed", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setSpeed", 512); }, 1000},
-        RefusalCase{"volume", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setVolume", 50); }, 1000},
-        RefusalCase{"position", [](GstLibrary& p) { return ReadNamed(p, "vornstbapi_getPositionInSeconds"); }, 1000},
-        RefusalCase{"length", [](GstLibrary& p) { return ReadNamed(p, "vornstbapi_getLengthInSeconds"); }, 1000},
-        RefusalCase{"null_url", [](GstLibrary& p) { return p.Call<int(const char*)>("vornstbapi_play")(nullptr); }, 1},
-        RefusalCase{"null_state",
-                    [](GstLibrary& p) {
-                        return p.Call<int(vornstbapi_playbackState*)>("vornstbapi_getPlaybackState")(nullptr);
-                    },
-                    1},
-        RefusalCase{"screen_size_code", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setScreenSize", 9); }, 1},
-        RefusalCase{"initial_position", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setInitialPositionInSeconds", -1); }, 1}),
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedWhileStopped,
+    ::testing::Values(RefusalCase { "pause", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_pause"); }, 1000 },
+        RefusalCase { "resume", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_resume"); }, 1000 },
+        RefusalCase { "stop", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_stop"); }, 1000 },
+        RefusalCase { "seek", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setPositionInSeconds", 3); }, 1000 },
+        RefusalCase { "speed", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setSpeed", 512); }, 1000 },
+        RefusalCase { "volume", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setVolume", 50); }, 1000 },
+        RefusalCase { "position", [](GstLibrary& p) { return ReadNamed(p, "vornstbapi_getPositionInSeconds"); }, 1000 },
+        RefusalCase { "length", [](GstLibrary& p) { return ReadNamed(p, "vornstbapi_getLengthInSeconds"); }, 1000 },
+        RefusalCase { "null_url", [](GstLibrary& p) { return p.Call<int(const char*)>("vornstbapi_play")(nullptr); },
+            1 },
+        RefusalCase { "null_state",
+            [](GstLibrary& p) {
+                return p.Call<int(vornstbapi_playbackState*)>("vornstbapi_getPlaybackState")(nullptr);
+            },
+            1 },
+        RefusalCase { "screen_size_code", [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setScreenSize", 9); },
+            1 },
+        RefusalCase { "initial_position",
+            [](GstLibrary& p) { return CallNamed(p, "vornstbapi_setInitialPositionInSeconds", -1); }, 1 }),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // GStreamer does not stand still at speed 0: the player says so instead of
@@ -324,7 +331,7 @@ TEST_F(GstLibraryTest, RewindReachesTheStartAndPlaysOn)
     EXPECT_EQ(256, speed);
     EXPECT_LE(Position(), 1);
     EXPECT_EQ(PLAYING, m_Player.State()) << Describe(m_Player.Reports());
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END })) << Describe(m_Player.Reports());
 }
 
 TEST_F(GstLibraryTest, PlayWhilePlayingIsRefused)
@@ -339,8 +346,8 @@ TEST_F(GstLibraryTest, StopReportsExternalActionThenStopped)
     ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("clip.webm")));
     ASSERT_EQ(0, Call("vornstbapi_stop"));
     EXPECT_EQ(DEINITIALIZING, m_Player.State());
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, DEINITIALIZING, VORNSTBAPI_EVENT_EXTERNAL_ACTION}));
-    ASSERT_TRUE(m_Player.WaitForReport({DEINITIALIZING, STOPPED, NONE}));
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, DEINITIALIZING, VORNSTBAPI_EVENT_EXTERNAL_ACTION }));
+    ASSERT_TRUE(m_Player.WaitForReport({ DEINITIALIZING, STOPPED, NONE }));
 }
 
 TEST_F(GstLibraryTest, TracksAreTheMediasOwn)
@@ -352,8 +359,8 @@ TEST_F(GstLibraryTest, TracksAreTheMediasOwn)
     ASSERT_EQ(0, Int<int(vornstbapi_audioTrack**, int*)>("vornstbapi_getAudioTracksDescription")(&audio, &count));
     ASSERT_EQ(1, count);
     EXPECT_EQ(1, audio[0].id);
-    ASSERT_EQ(0, Int<int(vornstbapi_subtitleTrack**, int*)>("vornstbapi_getSubtitleTracksDescription")(&subtitles,
-                                                                                                       &count));
+    ASSERT_EQ(0,
+        Int<int(vornstbapi_subtitleTrack**, int*)>("vornstbapi_getSubtitleTracksDescription")(&subtitles, &count));
     EXPECT_EQ(0, count);
     EXPECT_EQ(0, Call("vornstbapi_setAudioTrack", 1));
     EXPECT_EQ(1, Call("vornstbapi_setAudioTrack", 2));
@@ -373,8 +380,8 @@ TEST_F(GstLibraryTest, HeadlessScreenIsTheBoxDefault)
 
 // The callback is taken away while reports flow (a stop's two): once the
 // call has returned, the old callback must not run again.
-std::atomic<bool> g_unregistered{false};
-std::atomic<int> g_lateReports{0};
+std::atomic<bool> g_unregistered { false };
+std::atomic<int> g_lateReports { 0 };
 
 void CountLateReports(vornstbapi_playbackState, vornstbapi_playbackState, vornstbapi_playbackEvent)
 {
@@ -404,7 +411,7 @@ TEST_F(GstLibraryTest, NoReportAfterTheCallbackIsUnregistered)
 // or a stop behind its settings.
 TEST_F(GstLibraryTest, StopIsNotDelayedBySettingsInALoop)
 {
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     auto getState = Int<int(vornstbapi_playbackState*)>("vornstbapi_getPlaybackState");
     auto getPosition = Int<int(int*)>("vornstbapi_getPositionInSeconds");
     auto getVolume = Int<int(int*)>("vornstbapi_getVolume");
@@ -436,9 +443,9 @@ TEST_F(GstLibraryTest, PlaysOverHttpAndSeeks)
     LoopbackServer server(MEDIA + "/clip.webm", true);
     ASSERT_NO_FATAL_FAILURE(StartPlaying(server.Url("/clip")));
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 6));
-    ASSERT_TRUE(m_Player.WaitForReport({BUFFERING, PLAYING, NONE})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ BUFFERING, PLAYING, NONE })) << Describe(m_Player.Reports());
     EXPECT_GE(Position(), 6);
-    ASSERT_TRUE(m_Player.WaitForReport({PLAYING, FINISHED, END})) << Describe(m_Player.Reports());
+    ASSERT_TRUE(m_Player.WaitForReport({ PLAYING, FINISHED, END })) << Describe(m_Player.Reports());
 }
 
 // A server that says it cannot serve ranges makes the clip unseekable.
@@ -462,15 +469,13 @@ TEST_P(HttpFails, WithItsEvent)
 {
     LoopbackServer server(MEDIA + "/clip.webm", true);
     ASSERT_EQ(0, Play(server.Url(GetParam().path)));
-    ASSERT_TRUE(m_Player.WaitForReport({INITIALIZING, DEINITIALIZING, GetParam().event}))
+    ASSERT_TRUE(m_Player.WaitForReport({ INITIALIZING, DEINITIALIZING, GetParam().event }))
         << Describe(m_Player.Reports());
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, HttpFails,
-                         ::testing::Values(HttpFailureCase{"/missing", VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED},
-                                           HttpFailureCase{"/forbidden", VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED}),
-                         [](const ::testing::TestParamInfo<HttpFailureCase>& info) {
-                             return std::string(info.param.path + 1);
-                         });
+    ::testing::Values(HttpFailureCase { "/missing", VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED },
+        HttpFailureCase { "/forbidden", VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED }),
+    [](const ::testing::TestParamInfo<HttpFailureCase>& info) { return std::string(info.param.path + 1); });
 
 } // namespace

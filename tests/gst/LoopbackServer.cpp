@@ -19,7 +19,7 @@ void SendAll(int connection, const std::string& data, const std::atomic<bool>& s
 {
     std::size_t sent = 0;
     while (sent < data.size() && !stopping) {
-        pollfd writable{connection, POLLOUT, 0};
+        pollfd writable { connection, POLLOUT, 0 };
         if (poll(&writable, 1, 100) <= 0)
             continue;
         ssize_t written = send(connection, data.data() + sent, data.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -44,7 +44,7 @@ LoopbackServer::LoopbackServer(const std::string& file, bool ranges)
     content << input.rdbuf();
     m_Content = content.str();
     m_Socket = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
@@ -75,14 +75,14 @@ std::string LoopbackServer::Url(const std::string& path) const
 void LoopbackServer::Run()
 {
     while (!m_Stopping) {
-        pollfd waiting{m_Socket, POLLIN, 0};
+        pollfd waiting { m_Socket, POLLIN, 0 };
         if (poll(&waiting, 1, 100) <= 0)
             continue;
         int connection = accept(m_Socket, nullptr, nullptr);
         if (connection < 0)
             continue;
         // A player that connects and says nothing does not hold the server.
-        timeval patience{1, 0};
+        timeval patience { 1, 0 };
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
         m_Connections.emplace_back([this, connection] {
             Serve(connection);
@@ -120,7 +120,7 @@ void LoopbackServer::Serve(int connection)
     headers += "Accept-Ranges: bytes\r\n";
     if (range == std::string::npos)
         return SendAll(connection, Status(200, "OK", headers) + body, m_Stopping);
-    headers += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(m_Content.size() - 1) + "/" +
-               std::to_string(m_Content.size()) + "\r\n";
+    headers += "Content-Range: bytes " + std::to_string(start) + "-" + std::to_string(m_Content.size() - 1) + "/"
+        + std::to_string(m_Content.size()) + "\r\n";
     SendAll(connection, Status(206, "Partial Content", headers) + body, m_Stopping);
 }

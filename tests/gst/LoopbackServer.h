@@ -27,7 +27,7 @@ private:
     bool m_Ranges;
     int m_Socket = -1;
     int m_Port = 0;
-    std::atomic<bool> m_Stopping{false};
+    std::atomic<bool> m_Stopping { false };
     std::thread m_Thread;
     std::vector<std::thread> m_Connections;
 };

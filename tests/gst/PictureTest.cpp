@@ -51,8 +51,8 @@ int WrongPixels(const Screenshot& shot, const OVB_Rect& rect, std::string* first
             if (inside ? IsGreen(pixel) : IsBlack(pixel))
                 continue;
             if (wrong++ == 0 && first != nullptr)
-                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(pixel.red) + "/" +
-                         std::to_string(pixel.green) + "/" + std::to_string(pixel.blue);
+                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(pixel.red) + "/"
+                    + std::to_string(pixel.green) + "/" + std::to_string(pixel.blue);
         }
     }
     return wrong;
@@ -88,7 +88,7 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
     ASSERT_TRUE(host.Initialized());
     TestElement element(host.Table());
     ASSERT_EQ(0, element.NewWithUrl(CLIP));
-    const OVB_Rect first = {100, 50, 640, 360};
+    const OVB_Rect first = { 100, 50, 640, 360 };
     ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), first, first, nullptr));
     ASSERT_EQ(0, host.Table().play(element.Handle()));
     ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
@@ -102,7 +102,7 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
     EXPECT_TRUE(IsGreen(shot.At(420, 230)));
     EXPECT_TRUE(IsBlack(shot.At(1000, 600)));
 
-    const OVB_Rect second = {700, 400, 320, 180};
+    const OVB_Rect second = { 700, 400, 320, 180 };
     ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), second, second, nullptr));
     shot = PictureAt(g_screen, second);
     EXPECT_EQ(0, WrongPixels(shot, second))

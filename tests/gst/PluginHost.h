@@ -15,12 +15,18 @@ public:
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    bool Initialized() const { return m_Initialized; }
-    const VideoBackendFuncs& Table() const { return m_Table; }
+    bool Initialized() const
+    {
+        return m_Initialized;
+    }
+    const VideoBackendFuncs& Table() const
+    {
+        return m_Table;
+    }
 
     // Waits until the element has received the event `count` times in all.
     static bool WaitForEvent(const OVB_t* element, OVB_EventType type, int count = 1,
-                             std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
+        std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
     static int CountEvents(const OVB_t* element, OVB_EventType type);
 
 private:

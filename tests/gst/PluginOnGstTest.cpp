@@ -53,7 +53,10 @@ long ResidentKilobytes()
 
 class PluginOnGstTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_Host.Initialized()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Host.Initialized());
+    }
 
     // Plays the element until its start events are in, as "playing".
     void StartPlaying(TestElement& element)
@@ -110,12 +113,12 @@ TEST_F(PluginOnGstTest, BrowserCallsAnswerWhileReportsFlow)
         slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
         return result;
     };
-    const OVB_Rect rects[] = {{0, 0, 1280, 720}, {100, 50, 640, 360}};
+    const OVB_Rect rects[] = { { 0, 0, 1280, 720 }, { 100, 50, 640, 360 } };
     for (int seek = 0; seek < 10; ++seek) {
         int completes = PluginHost::CountEvents(handle, OVB_EVENT_SEEK_COMPLETE);
         ASSERT_EQ(0, timed([&] { return table.set_position(handle, 1 + seek % 5); }));
-        for (int poll = 0; !PluginHost::WaitForEvent(handle, OVB_EVENT_SEEK_COMPLETE, completes + 1,
-                                                     std::chrono::milliseconds(1));
+        for (int poll = 0;
+             !PluginHost::WaitForEvent(handle, OVB_EVENT_SEEK_COMPLETE, completes + 1, std::chrono::milliseconds(1));
              ++poll) {
             ASSERT_LT(poll, 5000) << "seek " << seek << " never completed";
             double seconds = 0.0;

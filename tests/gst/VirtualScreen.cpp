@@ -22,7 +22,7 @@ bool VirtualScreen::Start(const std::string& xvfb)
         close(pipeEnds[0]);
         std::string fd = std::to_string(pipeEnds[1]);
         execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-              static_cast<char*>(nullptr));
+            static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -65,9 +65,9 @@ Screenshot VirtualScreen::Take() const
         for (int y = 0; y < shot.height; ++y) {
             for (int x = 0; x < shot.width; ++x) {
                 unsigned long value = XGetPixel(image, x, y);
-                shot.pixels.push_back(Pixel{static_cast<std::uint8_t>((value & image->red_mask) >> 16),
-                                            static_cast<std::uint8_t>((value & image->green_mask) >> 8),
-                                            static_cast<std::uint8_t>(value & image->blue_mask)});
+                shot.pixels.push_back(Pixel { static_cast<std::uint8_t>((value & image->red_mask) >> 16),
+                    static_cast<std::uint8_t>((value & image->green_mask) >> 8),
+                    static_cast<std::uint8_t>(value & image->blue_mask) });
             }
         }
         XDestroyImage(image);

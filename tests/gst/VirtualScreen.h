@@ -21,7 +21,10 @@ struct Screenshot {
     int height = 0;
     std::vector<Pixel> pixels;
 
-    const Pixel& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Pixel& At(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * width + x];
+    }
     // As a binary PPM, then as PNG when ImageMagick's convert is there;
     // returns the file written.
     std::string Save(const std::string& pathWithoutExtension) const;

@@ -44,7 +44,7 @@ bool VgPipeline::Create(const VgSinks& sinks, Forward forward)
     GstElement* video = sinks.window != 0 ? WindowSink(sinks.window) : FakeSink("video");
     GstElement* audio = sinks.realAudio ? gst_element_factory_make("autoaudiosink", "audio") : FakeSink("audio");
     if (playbin == nullptr || video == nullptr || audio == nullptr) {
-        for (GstElement* element : {playbin, video, audio}) {
+        for (GstElement* element : { playbin, video, audio }) {
             if (element != nullptr)
                 gst_object_unref(gst_object_ref_sink(element));
         }
@@ -78,9 +78,11 @@ bool VgPipeline::Seek(double seconds, double rate)
     gint64 position = static_cast<gint64>(seconds * GST_SECOND);
     if (rate < 0.0)
         return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
-                                position) != FALSE;
+                   position)
+            != FALSE;
     return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE,
-                            GST_CLOCK_TIME_NONE) != FALSE;
+               GST_CLOCK_TIME_NONE)
+        != FALSE;
 }
 
 bool VgPipeline::Position(double& seconds) const
@@ -122,7 +124,8 @@ bool VgPipeline::VideoSize(int& width, int& height) const
     if (caps == nullptr)
         return false;
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    bool known = gst_structure_get_int(structure, "width", &width) && gst_structure_get_int(structure, "height", &height);
+    bool known = gst_structure_get_int(structure, "width", &width)
+        && gst_structure_get_int(structure, "height", &height);
     gst_caps_unref(caps);
     return known;
 }
@@ -197,7 +200,7 @@ void VgPipeline::OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer 
     if (factory == nullptr || !gst_element_factory_list_is_type(factory, GST_ELEMENT_FACTORY_TYPE_DECODER))
         return;
     guint threads = static_cast<VgPipeline*>(pipeline)->m_DecoderThreads;
-    for (const char* name : {"threads", "max-threads"}) {
+    for (const char* name : { "threads", "max-threads" }) {
         if (HasProperty(element, name))
             g_object_set(element, name, threads, nullptr);
     }

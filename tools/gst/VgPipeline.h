@@ -32,8 +32,14 @@ public:
 
     // False when playbin or a sink cannot be made.
     bool Create(const VgSinks& sinks, Forward forward);
-    bool Created() const { return m_Playbin != nullptr; }
-    bool IsPlaybin(const GstObject* object) const { return object == GST_OBJECT_CAST(m_Playbin); }
+    bool Created() const
+    {
+        return m_Playbin != nullptr;
+    }
+    bool IsPlaybin(const GstObject* object) const
+    {
+        return object == GST_OBJECT_CAST(m_Playbin);
+    }
 
     void SetUri(const std::string& uri);
     GstStateChangeReturn SetState(GstState state);

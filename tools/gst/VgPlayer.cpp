@@ -21,8 +21,8 @@ const double LOUDEST = 10.0;
 const double POSITION_SLACK = 0.0005;
 const std::chrono::milliseconds CLOSING_TIME(50);
 
-const vornstbapi_audioTrack NO_AUDIO_TRACK = {0, ""};
-const vornstbapi_subtitleTrack NO_SUBTITLE_TRACK = {0, ""};
+const vornstbapi_audioTrack NO_AUDIO_TRACK = { 0, "" };
+const vornstbapi_subtitleTrack NO_SUBTITLE_TRACK = { 0, "" };
 
 long Environment(const char* name, long fallback, long low, long high)
 {
@@ -47,7 +47,7 @@ bool EnvironmentIs(const char* name, const char* value)
 // The interface's screen-size and video-mode codes for a display.
 int ScreenSizeCode(int width, int height)
 {
-    const int sizes[][2] = {{720, 480}, {720, 576}, {1280, 720}, {1920, 1080}};
+    const int sizes[][2] = { { 720, 480 }, { 720, 576 }, { 1280, 720 }, { 1920, 1080 } };
     for (int code = 0; code < 4; ++code) {
         if (sizes[code][0] == width && sizes[code][1] == height)
             return code + 1;
@@ -69,7 +69,7 @@ void CopyTracks(const std::vector<std::string>& languages, std::vector<Track>& t
 {
     tracks.clear();
     for (std::size_t index = 0; index < languages.size(); ++index) {
-        Track track{static_cast<int>(index) + 1, ""};
+        Track track { static_cast<int>(index) + 1, "" };
         std::strncpy(track.language, languages[index].c_str(), sizeof(track.language) - 1);
         tracks.push_back(track);
     }
@@ -98,7 +98,8 @@ VgPlayer::VgPlayer()
         sinks.realAudio = m_HasWindow && !EnvironmentIs("VORNGST_AUDIO", "none");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
-                m_Work.Put(Work{Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(), m_Seeks.load()});
+                m_Work.Put(
+                    Work { Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(), m_Seeks.load() });
             }))
             VgTrace::Line(1, 1, "playbin or its sinks cannot be made: every playback fails");
     }
@@ -116,10 +117,10 @@ void VgPlayer::SetUpDisplay()
         VgTrace::Line(1, 1, "cannot open the display %s: playing without a picture", display);
         return;
     }
-    m_Settings.Put(VgSetting::ScreenSize, {ScreenSizeCode(m_Window.Width(), m_Window.Height())});
-    m_Settings.Put(VgSetting::VideoMode, {VideoModeCode(m_Window.Height())});
-    m_Settings.Put(VgSetting::WindowRect, {0, 0, m_Window.Width(), m_Window.Height()});
-    m_Settings.Put(VgSetting::ClipRect, {0, 0, m_Window.Width(), m_Window.Height()});
+    m_Settings.Put(VgSetting::ScreenSize, { ScreenSizeCode(m_Window.Width(), m_Window.Height()) });
+    m_Settings.Put(VgSetting::VideoMode, { VideoModeCode(m_Window.Height()) });
+    m_Settings.Put(VgSetting::WindowRect, { 0, 0, m_Window.Width(), m_Window.Height() });
+    m_Settings.Put(VgSetting::ClipRect, { 0, 0, m_Window.Width(), m_Window.Height() });
 }
 
 int VgPlayer::SetCallback(vornstbapi_playbackEventCallback callback)
@@ -150,7 +151,7 @@ int VgPlayer::Play(const char* url)
     m_Speed = speed > 0 ? speed : NORMAL_SPEED;
     m_AudioTrack = 1;
     Enter(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE);
-    m_Work.Put(Work{Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0, 0});
+    m_Work.Put(Work { Job::Open, url, m_Position, static_cast<double>(m_Speed) / NORMAL_SPEED, nullptr, 0, 0 });
     return VgStates::OK;
 }
 
@@ -273,8 +274,8 @@ int VgPlayer::GetPosition(int& seconds)
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!VgStates::In(m_State, VgStates::POSITIONED))
             return VgStates::WRONG_STATE;
-        bool settled = m_State == VORNSTBAPI_STATE_INITIALIZING || m_State == VORNSTBAPI_STATE_FINISHED ||
-                       !m_Media.prerolled || m_SeekInFlight;
+        bool settled = m_State == VORNSTBAPI_STATE_INITIALIZING || m_State == VORNSTBAPI_STATE_FINISHED
+            || !m_Media.prerolled || m_SeekInFlight;
         if (settled) {
             seconds = static_cast<int>(m_Position + POSITION_SLACK);
             return VgStates::OK;
@@ -349,7 +350,7 @@ int VgPlayer::Store(VgSetting setting, const VgSettings::Values& values)
         break;
     case VgSetting::WindowRect:
         // A window of its own ends full-screen display.
-        m_Settings.Put(VgSetting::FullScreen, {0});
+        m_Settings.Put(VgSetting::FullScreen, { 0 });
         QueueOnce(Job::Window);
         break;
     case VgSetting::FullScreen:
@@ -439,7 +440,7 @@ int VgPlayer::GetDefaultAudioLanguage(char*& language)
 // in the same step, so reports keep the order of the changes.
 void VgPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event)
 {
-    m_Reports.Post(VgReport{m_State, next, event});
+    m_Reports.Post(VgReport { m_State, next, event });
     m_State = next;
 }
 
@@ -457,7 +458,7 @@ void VgPlayer::QueueOnce(Job job)
 
 void VgPlayer::Queue(Job job, double position, double rate)
 {
-    m_Work.Put(Work{job, "", position, rate, nullptr, 0, 0});
+    m_Work.Put(Work { job, "", position, rate, nullptr, 0, 0 });
 }
 
 void VgPlayer::RunPipeline()
@@ -554,7 +555,7 @@ void VgPlayer::Open(const std::string& url, double position, double rate)
 void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
 {
     VgTrace::Line(m_TraceLevel, VgTrace::MESSAGES, "message %s from %s", GST_MESSAGE_TYPE_NAME(message),
-                  GST_MESSAGE_SRC_NAME(message));
+        GST_MESSAGE_SRC_NAME(message));
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
@@ -565,7 +566,7 @@ void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
             opened = m_Media.prerolled;
         }
         VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "error from %s: %s", GST_MESSAGE_SRC_NAME(message),
-                      error != nullptr ? error->message : "");
+            error != nullptr ? error->message : "");
         vornstbapi_playbackEvent event = VgErrors::EventFor(error, opened);
         g_clear_error(&error);
         Fail(event);
@@ -648,8 +649,8 @@ void VgPlayer::PipelinePlaying()
     m_Described = true;
     m_Media.opened = true;
     if (m_Media.hasLength)
-        m_Reports.Post(VgReport{VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
-                                VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED});
+        m_Reports.Post(VgReport { VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
+            VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED });
 }
 
 // A flushing seek while playing can land past its target when a pause
@@ -841,7 +842,7 @@ void VgPlayer::ApplyWindow()
     if (!m_HasWindow || !m_Pipeline.Created())
         return;
     if (fullScreen)
-        rect = {0, 0, m_Window.Width(), m_Window.Height()};
+        rect = { 0, 0, m_Window.Width(), m_Window.Height() };
     m_Window.Show(enabled);
     m_Window.Clear();
     m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);

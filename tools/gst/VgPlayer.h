@@ -69,7 +69,10 @@ public:
     int SetDefaultAudioLanguage(const char* language);
     int GetDefaultAudioLanguage(char*& language);
 
-    int TraceLevel() const { return m_TraceLevel; }
+    int TraceLevel() const
+    {
+        return m_TraceLevel;
+    }
 
 private:
     enum class Job { Open, Pause, Resume, Stop, Seek, Rate, Volume, Window, Tracks, OpenFailed, Message };
@@ -154,9 +157,9 @@ private:
     unsigned m_Queued = 0;
 
     VgQueue<Work> m_Work;
-    std::atomic<unsigned> m_Epoch{0};
+    std::atomic<unsigned> m_Epoch { 0 };
     // Seeks issued so far: a message also carries the count at its posting.
-    std::atomic<unsigned> m_Seeks{0};
+    std::atomic<unsigned> m_Seeks { 0 };
 
     // The pipeline thread's own.
     bool m_SeekPending = false;

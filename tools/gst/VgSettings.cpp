@@ -19,27 +19,26 @@ constexpr unsigned ANY = VgStates::ANY;
 
 // The box's defaults: a 1280 x 720 screen, the video on all of it.
 const Rule RULES[] = {
-    {VgSetting::Volume, 1, 0, 10000, ACTIVE, ACTIVE, {100}},
-    {VgSetting::Mute, 1, 0, 1, ACTIVE, ACTIVE, {0}},
-    {VgSetting::VideoZoom, 1, 0, 8, ACTIVE, ACTIVE, {0}},
-    {VgSetting::WindowRect, 4, 0, 4096, ACTIVE, ACTIVE, {0, 0, 1280, 720}},
-    {VgSetting::ClipRect, 4, 0, 4096, ACTIVE, ACTIVE, {0, 0, 1280, 720}},
-    {VgSetting::FullScreen, 1, 0, 1, ACTIVE, ACTIVE, {1}},
-    {VgSetting::DigitalAudioOutput, 1, 0, 2, ACTIVE, ACTIVE, {0}},
-    {VgSetting::InitialPosition, 1, 0, 1 << 30, VgStates::STARTING, ANY, {0}},
-    {VgSetting::InitialSpeed, 1, -8192, 8192, VgStates::STARTING, ANY, {256}},
-    {VgSetting::RcAutoRepeatPeriod, 1, 0, 10000, ANY, ANY, {200}},
-    {VgSetting::ColorKey, 3, 0, 255, ANY, ANY, {0, 0, 0}},
-    {VgSetting::ScreenSize, 1, 0, 4, ANY, ANY, {3}},
-    {VgSetting::VideoMode, 1, 0, 11, ANY, ANY, {4}},
-    {VgSetting::VideoConnector, 1, 0, 3, ANY, ANY, {0}},
-    {VgSetting::VideoOnTop, 1, 0, 1, ANY, ANY, {0}},
-    {VgSetting::VideoEnabled, 1, 0, 1, ANY, ANY, {1}},
-    {VgSetting::AspectRatio, 1, 0, 3, ANY, ANY, {0}},
+    { VgSetting::Volume, 1, 0, 10000, ACTIVE, ACTIVE, { 100 } },
+    { VgSetting::Mute, 1, 0, 1, ACTIVE, ACTIVE, { 0 } },
+    { VgSetting::VideoZoom, 1, 0, 8, ACTIVE, ACTIVE, { 0 } },
+    { VgSetting::WindowRect, 4, 0, 4096, ACTIVE, ACTIVE, { 0, 0, 1280, 720 } },
+    { VgSetting::ClipRect, 4, 0, 4096, ACTIVE, ACTIVE, { 0, 0, 1280, 720 } },
+    { VgSetting::FullScreen, 1, 0, 1, ACTIVE, ACTIVE, { 1 } },
+    { VgSetting::DigitalAudioOutput, 1, 0, 2, ACTIVE, ACTIVE, { 0 } },
+    { VgSetting::InitialPosition, 1, 0, 1 << 30, VgStates::STARTING, ANY, { 0 } },
+    { VgSetting::InitialSpeed, 1, -8192, 8192, VgStates::STARTING, ANY, { 256 } },
+    { VgSetting::RcAutoRepeatPeriod, 1, 0, 10000, ANY, ANY, { 200 } },
+    { VgSetting::ColorKey, 3, 0, 255, ANY, ANY, { 0, 0, 0 } },
+    { VgSetting::ScreenSize, 1, 0, 4, ANY, ANY, { 3 } },
+    { VgSetting::VideoMode, 1, 0, 11, ANY, ANY, { 4 } },
+    { VgSetting::VideoConnector, 1, 0, 3, ANY, ANY, { 0 } },
+    { VgSetting::VideoOnTop, 1, 0, 1, ANY, ANY, { 0 } },
+    { VgSetting::VideoEnabled, 1, 0, 1, ANY, ANY, { 1 } },
+    { VgSetting::AspectRatio, 1, 0, 3, ANY, ANY, { 0 } },
 };
 
-static_assert(sizeof(RULES) / sizeof(RULES[0]) == static_cast<std::size_t>(VgSetting::Count),
-              "one rule per setting");
+static_assert(sizeof(RULES) / sizeof(RULES[0]) == static_cast<std::size_t>(VgSetting::Count), "one rule per setting");
 
 const Rule& RuleOf(VgSetting setting)
 {

@@ -45,11 +45,20 @@ public:
     int Count(VgSetting setting) const;
 
     // No state check: for the player itself.
-    const Values& Value(VgSetting setting) const { return m_Values[Index(setting)]; }
-    void Put(VgSetting setting, const Values& values) { m_Values[Index(setting)] = values; }
+    const Values& Value(VgSetting setting) const
+    {
+        return m_Values[Index(setting)];
+    }
+    void Put(VgSetting setting, const Values& values)
+    {
+        m_Values[Index(setting)] = values;
+    }
 
 private:
-    static std::size_t Index(VgSetting setting) { return static_cast<std::size_t>(setting); }
+    static std::size_t Index(VgSetting setting)
+    {
+        return static_cast<std::size_t>(setting);
+    }
 
     std::array<Values, static_cast<std::size_t>(VgSetting::Count)> m_Values;
 };

@@ -20,8 +20,8 @@ void VgTrace::Line(int level, int needed, const char* format, ...)
 }
 
 void VgTrace::Report(int level, vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                     vornstbapi_playbackEvent event, bool delivered)
+    vornstbapi_playbackEvent event, bool delivered)
 {
     Line(level, COMMANDS, "report '%s' '%s' '%s'%s", VornNames::StateName(previous), VornNames::StateName(next),
-         VornNames::EventName(event), delivered ? "" : " (no callback)");
+        VornNames::EventName(event), delivered ? "" : " (no callback)");
 }

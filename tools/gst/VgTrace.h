@@ -13,7 +13,7 @@ public:
 
     static void Line(int level, int needed, const char* format, ...) __attribute__((format(printf, 3, 4)));
     static void Report(int level, vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                       vornstbapi_playbackEvent event, bool delivered);
+        vornstbapi_playbackEvent event, bool delivered);
 };
 
 #endif

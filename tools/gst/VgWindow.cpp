@@ -11,13 +11,12 @@ bool VgWindow::Open(const char* displayName)
     int screen = DefaultScreen(m_Display);
     m_Width = DisplayWidth(m_Display, screen);
     m_Height = DisplayHeight(m_Display, screen);
-    XSetWindowAttributes attributes{};
+    XSetWindowAttributes attributes {};
     attributes.background_pixel = BlackPixel(m_Display, screen);
     // A box's video plane has no frame and no window manager moves it.
     attributes.override_redirect = True;
-    m_Window = XCreateWindow(m_Display, RootWindow(m_Display, screen), 0, 0, m_Width, m_Height, 0,
-                             CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect,
-                             &attributes);
+    m_Window = XCreateWindow(m_Display, RootWindow(m_Display, screen), 0, 0, m_Width, m_Height, 0, CopyFromParent,
+        InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XStoreName(m_Display, m_Window, "vorngst video");
     XMapRaised(m_Display, m_Window);
     XSync(m_Display, False);

@@ -19,9 +19,18 @@ public:
     // False when the display cannot be opened.
     bool Open(const char* displayName);
 
-    int Width() const { return m_Width; }
-    int Height() const { return m_Height; }
-    unsigned long Handle() const { return m_Window; }
+    int Width() const
+    {
+        return m_Width;
+    }
+    int Height() const
+    {
+        return m_Height;
+    }
+    unsigned long Handle() const
+    {
+        return m_Window;
+    }
 
     // Paints the window black again, so that nothing stays where the video left.
     void Clear();

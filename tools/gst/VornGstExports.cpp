@@ -29,7 +29,7 @@ int Traced(const char* name, int result)
 template <typename... Ints>
 int StoreSetting(const char* name, VgSetting setting, Ints... values)
 {
-    return Traced(name, Player().Store(setting, {values...}));
+    return Traced(name, Player().Store(setting, { values... }));
 }
 
 template <typename... Outs>
@@ -37,7 +37,7 @@ int ReadSetting(VgSetting setting, Outs*... outs)
 {
     if (AnyNull(outs...))
         return VgStates::BAD_ARGUMENT;
-    VgSettings::Values values{};
+    VgSettings::Values values {};
     int result = Player().Read(setting, values);
     std::size_t index = 0;
     if (result == VgStates::OK)
