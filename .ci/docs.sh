@@ -97,6 +97,28 @@ compgen -G "$CLONE/stage/*/*/videobackend/libvideobackend.so" >/dev/null ||
 [[ ! -e "$CLONE/build-box/tools" ]] || fail "the box preset built the tools"
 
 # At the top of this checkout, with CI's builds.
+# The GStreamer player's packages (installed by CI's first stage already),
+# and a clip that the README's tests made played to its end on it.
+documented README.md "$ROOT" 0 <<'COMMAND'
+apt-get install -y libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libx11-dev \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl gstreamer1.0-tools \
+    libgl1-mesa-dri xvfb imagemagick
+COMMAND
+documented docs/gstreamer.md "$ROOT" 0 <<'COMMAND'
+apt-get install -y libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libx11-dev \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-gl gstreamer1.0-tools \
+    libgl1-mesa-dri xvfb imagemagick
+COMMAND
+documented README.md "$ROOT" 0 <<'COMMAND'
+build/tools/vbhost/vbhost --player-lib build/tools/gst/libvorngst.so play file://$PWD/build/tests/gst/media/clip.webm
+COMMAND
+grep -q 'playback ended' "$LAST_LOG" || fail "the GStreamer player did not play the clip to its end"
+documented docs/gstreamer.md "$ROOT" 0 "s|file:///path/clip.webm|file://$ROOT/build/tests/gst/media/clip.ogg|" <<'COMMAND'
+build/tools/vbhost/vbhost --player-lib build/tools/gst/libvorngst.so play file:///path/clip.webm
+COMMAND
+documented docs/performance.md "$ROOT" 0 "s/\[ROUNDS\]/3/" <<'COMMAND'
+bench/gst.sh [ROUNDS]        # default 15 rounds; about 25 s at 20
+COMMAND
 documented README.md "$ROOT" 0 <<'COMMAND'
 cmake --preset release && cmake --build --preset release -j2 && cpack --config build-release/CPackConfig.cmake -B build-release/packages
 COMMAND

@@ -1,0 +1,124 @@
+// The picture, as people would look at it: under a virtual X server of
+// 1280 x 720 the plug-in plays a bright green clip over the GStreamer
+// player, and a screenshot must show green inside the element's display
+// rectangle and black everywhere else; after a new rectangle, the same at
+// the new place. One screenshot is kept as an artefact.
+#include "GstLibrary.h"
+#include "PluginHost.h"
+#include "TestElement.h"
+#include "VirtualScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const std::string CLIP = std::string("file://") + VORNGST_MEDIA + "/green.webm";
+// Scaling blurs the picture's edge over a pixel or two.
+const int EDGE = 3;
+
+bool IsGreen(const Pixel& pixel)
+{
+    return pixel.green > 200 && pixel.red < 60 && pixel.blue < 60;
+}
+
+bool IsBlack(const Pixel& pixel)
+{
+    return pixel.red < 20 && pixel.green < 20 && pixel.blue < 20;
+}
+
+bool Near(int value, int edge)
+{
+    return value > edge - EDGE && value < edge + EDGE;
+}
+
+// Pixels that are not what they should be: green inside, black outside,
+// the few along the rectangle's edge left out. The first of them is named.
+int WrongPixels(const Screenshot& shot, const OVB_Rect& rect, std::string* first = nullptr)
+{
+    int wrong = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (Near(x, rect.x) || Near(x, rect.x + rect.width) || Near(y, rect.y) || Near(y, rect.y + rect.height))
+                continue;
+            bool inside = x > rect.x && x < rect.x + rect.width && y > rect.y && y < rect.y + rect.height;
+            const Pixel& pixel = shot.At(x, y);
+            if (inside ? IsGreen(pixel) : IsBlack(pixel))
+                continue;
+            if (wrong++ == 0 && first != nullptr)
+                *first = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " + std::to_string(pixel.red) + "/"
+                    + std::to_string(pixel.green) + "/" + std::to_string(pixel.blue);
+        }
+    }
+    return wrong;
+}
+
+std::string Verdict(const Screenshot& shot, const OVB_Rect& rect)
+{
+    std::string first;
+    int wrong = WrongPixels(shot, rect, &first);
+    return std::to_string(wrong) + " wrong pixels" + (wrong > 0 ? ", the first " + first : "");
+}
+
+// Waits for the picture to settle at the rectangle (the sink draws on
+// its own thread); the last screenshot is returned either way.
+Screenshot PictureAt(const VirtualScreen& screen, const OVB_Rect& rect)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Screenshot shot = screen.Take();
+    while (WrongPixels(shot, rect) != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shot = screen.Take();
+    }
+    return shot;
+}
+
+VirtualScreen g_screen;
+bool g_screenStarted = false;
+
+TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
+{
+    ASSERT_TRUE(g_screenStarted) << "Xvfb did not start";
+    PluginHost host;
+    ASSERT_TRUE(host.Initialized());
+    TestElement element(host.Table());
+    ASSERT_EQ(0, element.NewWithUrl(CLIP));
+    const OVB_Rect first = { 100, 50, 640, 360 };
+    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), first, first, nullptr));
+    ASSERT_EQ(0, host.Table().play(element.Handle()));
+    ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
+
+    Screenshot shot = PictureAt(g_screen, first);
+    ASSERT_EQ(1280, shot.width);
+    ASSERT_EQ(720, shot.height);
+    mkdir(VB_ARTIFACTS, 0755);
+    std::string saved = shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-picture");
+    EXPECT_EQ(0, WrongPixels(shot, first)) << Verdict(shot, first) << "; see " << saved;
+    EXPECT_TRUE(IsGreen(shot.At(420, 230)));
+    EXPECT_TRUE(IsBlack(shot.At(1000, 600)));
+
+    const OVB_Rect second = { 700, 400, 320, 180 };
+    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), second, second, nullptr));
+    shot = PictureAt(g_screen, second);
+    EXPECT_EQ(0, WrongPixels(shot, second))
+        << Verdict(shot, second) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-moved");
+    EXPECT_TRUE(IsBlack(shot.At(420, 230)));
+    EXPECT_TRUE(IsGreen(shot.At(860, 490)));
+    std::printf("screenshot: %s\n", saved.c_str());
+}
+
+} // namespace
+
+// The server must be up, and $DISPLAY set, before the player library is
+// first called: it opens its window then.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    g_screenStarted = g_screen.Start(VB_XVFB);
+    return RUN_ALL_TESTS();
+}

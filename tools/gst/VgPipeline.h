@@ -1,0 +1,69 @@
+// One playbin with the sinks the library chose, kept for the life of the
+// process and given a new URI for each playback.
+//
+// Every bus message goes through a synchronous handler to `forward`, on
+// whichever thread posted it, so that the player's own thread sees the
+// messages in the order they were posted, interleaved with its commands.
+// State changes and seeks are made by the player's pipeline thread only;
+// queries and property changes are safe from any thread.
+#ifndef TOOLS_GST_VGPIPELINE_H
+#define TOOLS_GST_VGPIPELINE_H
+
+#include <gst/gst.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VgSinks {
+    // 0: fake sinks that keep real-time sync; otherwise the X window to draw into.
+    unsigned long window = 0;
+    bool realAudio = false;
+    unsigned decoderThreads = 2;
+};
+
+class VgPipeline {
+public:
+    typedef std::function<void(GstMessage*)> Forward;
+
+    VgPipeline() = default;
+    VgPipeline(const VgPipeline&) = delete;
+    VgPipeline& operator=(const VgPipeline&) = delete;
+
+    // False when playbin or a sink cannot be made.
+    bool Create(const VgSinks& sinks, Forward forward);
+    bool Created() const
+    {
+        return m_Playbin != nullptr;
+    }
+    bool IsPlaybin(const GstObject* object) const
+    {
+        return object == GST_OBJECT_CAST(m_Playbin);
+    }
+
+    void SetUri(const std::string& uri);
+    GstStateChangeReturn SetState(GstState state);
+    // A flushing, accurate seek that also sets the rate.
+    bool Seek(double seconds, double rate);
+
+    bool Position(double& seconds) const;
+    bool Duration(double& seconds) const;
+    bool Seekable() const;
+    bool VideoSize(int& width, int& height) const;
+    std::vector<std::string> Languages(bool audio) const;
+    void SelectTrack(bool audio, int index);
+
+    void SetVolume(double volume, bool mute);
+    void SetRectangle(int x, int y, int width, int height);
+
+private:
+    static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer pipeline);
+    static void OnElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer pipeline);
+
+    GstElement* m_Playbin = nullptr;
+    GstElement* m_VideoSink = nullptr;
+    Forward m_Forward;
+    unsigned m_DecoderThreads = 2;
+};
+
+#endif
