@@ -1,7 +1,9 @@
 // vb_figures: the figures of the plug-in that are not ratios, taken as a
-// browser meets them, with the player simulator as the library:
+// browser meets them, with the player simulator (or another player
+// library, with URLs it plays: the GStreamer player and two clips) as the
+// library:
 //
-//   vb_figures SIMULATOR.so PLUGIN.so [STEADY_SECONDS]
+//   vb_figures PLAYER.so PLUGIN.so [STEADY_SECONDS [FIRST_URL SECOND_URL]]
 //
 // - the process's resident memory before the plug-in, and after its load
 //   and VideoInitialize;
@@ -43,7 +45,7 @@ namespace {
 const long long QUIET_MS = 400;
 const long long EVENT_TIMEOUT_MS = 10000;
 
-void* g_simulator = nullptr;
+void* g_player = nullptr;
 thread_local long long t_sleptUs = 0;
 thread_local long long t_libraryNs = 0;
 std::atomic<int> g_events(0);
@@ -132,7 +134,7 @@ bool WaitForEvents(int count)
 template <typename Function>
 Function Forwarded(const char* name)
 {
-    return reinterpret_cast<Function>(dlsym(g_simulator, name));
+    return reinterpret_cast<Function>(dlsym(g_player, name));
 }
 
 // One library call, its time counted as the player's own.
@@ -253,7 +255,7 @@ extern "C" int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: vb_figures SIMULATOR.so PLUGIN.so [STEADY_SECONDS]\n");
+        fprintf(stderr, "usage: vb_figures PLAYER.so PLUGIN.so [STEADY_SECONDS [FIRST_URL SECOND_URL]]\n");
         return 2;
     }
     const int steadySeconds = argc > 3 ? atoi(argv[3]) : 60;
@@ -267,9 +269,9 @@ int main(int argc, char** argv)
     unlink(logPath);
 
     const long baseKiB = ResidentKiB();
-    g_simulator = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
-    const long simulatorKiB = ResidentKiB();
-    void* plugin = g_simulator != nullptr ? dlopen(argv[2], RTLD_NOW) : nullptr;
+    g_player = dlopen(argv[1], RTLD_NOW | RTLD_GLOBAL);
+    const long playerKiB = ResidentKiB();
+    void* plugin = g_player != nullptr ? dlopen(argv[2], RTLD_NOW) : nullptr;
     VideoInitializeFunc initialize = plugin != nullptr
         ? reinterpret_cast<VideoInitializeFunc>(dlsym(plugin, "VideoInitialize"))
         : nullptr;
@@ -292,8 +294,8 @@ int main(int argc, char** argv)
     char firstUrl[] = "sim://first?duration=3600";
     char secondUrl[] = "sim://second?duration=3600";
     char* names[] = { urlName };
-    char* firstValues[] = { firstUrl };
-    char* secondValues[] = { secondUrl };
+    char* firstValues[] = { argc > 5 ? argv[4] : firstUrl };
+    char* secondValues[] = { argc > 5 ? argv[5] : secondUrl };
     OVB_t first = { nullptr };
     OVB_t second = { nullptr };
 
@@ -311,9 +313,9 @@ int main(int argc, char** argv)
     table.destroy(&first);
 
     fprintf(out,
-        "resident memory: %ld KiB before, %ld KiB with the simulator, %ld KiB after the plug-in's load and "
+        "resident memory: %ld KiB before, %ld KiB with the player library, %ld KiB after the plug-in's load and "
         "VideoInitialize (+%ld KiB); VideoInitialize wrote %ld bytes\n",
-        baseKiB, simulatorKiB, initializedKiB, initializedKiB - simulatorKiB, initializeBytes);
+        baseKiB, playerKiB, initializedKiB, initializedKiB - playerKiB, initializeBytes);
     fprintf(out, "dispatch thread stack: %ld KiB reserved, %ld KiB guard; notify_event runs %ld bytes below its top\n",
         g_stackReserved.load() / 1024, g_stackGuard.load() / 1024, g_stackDepth.load());
     PrintRow(out, start);
