@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the commands that README.md and docs/ show, as written, and fails
 # when one fails or when its document no longer shows it word for word.
 #

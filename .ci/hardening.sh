@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The hardening part of CI, called by .ci/run from the repository's root:
 #   1. the whole suite cross-built for 32-bit ARM (hard float) and run
 #      under qemu-arm, as it runs on the box;

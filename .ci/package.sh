@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package, as a box builder meets it, called by .ci/run after
 # the release build (build-release/, the `release` preset, prefix /usr):
 #   1. cpack builds the package, which must hold the files listed below;

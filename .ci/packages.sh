@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Package helpers for the CI scripts (sourced, not run).
 
 # missing_packages PACKAGE...: prints those not installed, one a line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the examples in packaging/ as far as a machine without Yocto or
 # Buildroot allows, each on a fresh copy of the sources and with the
 # repository's ARM toolchain file standing in for the one that the build

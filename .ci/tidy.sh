@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Static checks, called by .ci/run from the repository's root:
 #   .ci/tidy.sh          clang-tidy on the plug-in's sources (backend/,
 #                        playback/, stb/, support/) with the checks of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "backend/PluginInstance.h"
 
 #include <limits.h>
@@ -59,8 +60,7 @@ const unsigned SCREEN_SIZE_FROM_VIDEO = 0;
 
 // By the adapter's video-mode codes 0 to 11.
 const ScreenSize VIDEO_MODE_SIZES[] = { { 720, 480 }, { 720, 480 }, { 720, 576 }, { 720, 576 }, { 1280, 720 },
-    { 1280, 720 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 },
-    { 1920, 1080 } };
+    { 1280, 720 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 }, { 1920, 1080 } };
 const unsigned VIDEO_MODE_COUNT = sizeof(VIDEO_MODE_SIZES) / sizeof(VIDEO_MODE_SIZES[0]);
 
 const OVB_Rect ONE_PIXEL_RECTANGLE = { 0, 0, 1, 1 };
@@ -257,8 +257,7 @@ int PluginInstance::NextPositionQuery(int query)
 
 bool PluginInstance::IsRectangleEqual(OVB_Rect& first, OVB_Rect& second)
 {
-    return first.height == second.height && first.width == second.width && first.x == second.x
-        && first.y == second.y;
+    return first.height == second.height && first.width == second.width && first.x == second.x && first.y == second.y;
 }
 
 void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents& event, void* user)

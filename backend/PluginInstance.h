@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend's object for one video element. It sends every command
 // through its own PlaybackControllerProxy, caches the playback position so
 // that only every third query reaches the player, fits the display

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's face towards the browser: the four exported functions and
 // the seventeen functions of the backend table. The table functions are
 // thin: each finds the element's PluginInstance through its handle and

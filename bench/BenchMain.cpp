@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's benchmarks: one element playing on the minimal player
 // library, every hot path measured beside its floor in the same run, and
 // a summary of the ratios and figures against their targets at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BenchSettings.h"
 
 #include <algorithm>
@@ -25,9 +26,8 @@ benchmark::internal::Benchmark* BenchSettings::Paired(benchmark::internal::Bench
         ->UseManualTime()
         ->Repetitions(REPETITIONS)
         ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("max", [](const std::vector<double>& values) {
-            return *std::max_element(values.begin(), values.end());
-        });
+        ->ComputeStatistics("max",
+            [](const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); });
 }
 
 benchmark::internal::Benchmark* BenchSettings::Long(benchmark::internal::Benchmark* benchmark)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the benchmarks run: the short ones repeated and counted by their
 // median, so that one disturbed repetition does not decide a ratio; the
 // long ones (event latency, idle CPU) once, timed by themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EventBenchmarks.h"
 
 #include <benchmark/benchmark.h>

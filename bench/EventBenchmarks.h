@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event path, from the player library's callback to the browser's
 // notify_event, for a report that reaches the browser as "playback end"
 // (playing to deinitializing, end of media: one event, no library call on

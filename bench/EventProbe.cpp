@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EventProbe.h"
 
 #include <sys/syscall.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's side of the event path for the benchmarks: its Notify is
 // the notify_event function handed to the plug-in, and it records when
 // each event arrived and on which thread, so that a benchmark can time the

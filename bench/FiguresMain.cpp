@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vb_figures: the figures of the plug-in that are not ratios, taken as a
 // browser meets them, with the player simulator (or another player
 // library, with URLs it plays: the GStreamer player and two clips) as the

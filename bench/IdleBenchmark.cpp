@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "IdleBenchmark.h"
 
 #include <benchmark/benchmark.h>

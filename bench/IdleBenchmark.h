@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's CPU use with one element playing and nothing happening:
 // no command from the browser, no report from the player, for 10 seconds.
 // Only the adapter's dispatch thread runs then, polling its empty queue

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LineFloor.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor of a path that writes diagnostic lines: each of its lines
 // written with one write(2) to /dev/null, byte for byte; for the event
 // path also one uncontended lock and unlock per line, as the stream's lock

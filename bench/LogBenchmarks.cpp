@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LogBenchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,8 @@ struct LineKind {
 const LineKind LINE_KINDS[] = {
     { "SignatureOnly", "signature only, \": \"",
         [] { Log::Verbose("virtual bool PlaybackControllerProxy::Play()", ": "); } },
-    { "Number", "\": %f\"", [] { Log::Verbose("virtual bool PlaybackController::SetVolume(double)", ": %f", VOLUME); } },
+    { "Number", "\": %f\"",
+        [] { Log::Verbose("virtual bool PlaybackController::SetVolume(double)", ": %f", VOLUME); } },
     { "Rectangles", "\": %d/%d/%d/%d %d/%d/%d/%d %p\"",
         [] {
             Log::Verbose("virtual bool PlaybackControllerProxy::SetPlaybackWindow(OVB_Rect&, OVB_Rect&)",
@@ -43,11 +45,18 @@ const LineKind LINE_KINDS[] = {
         } },
     { "Pointer", "\": %p\"", [] { Log::Debug("int g_destroy(OVB_t*)", ": instance %p", ADDRESS); } },
     { "QuotedString", "\": '%s'\"",
-        [] { Log::Debug("virtual bool PlaybackController::Play()", ": '%s'", "http://192.0.2.1/movies/trailer.mp4"); } },
+        [] {
+            Log::Debug("virtual bool PlaybackController::Play()", ": '%s'", "http://192.0.2.1/movies/trailer.mp4");
+        } },
     { "Count", "\": %d\"",
-        [] { Log::Info("int VideoCanPlayType(const char*, int, const char**)", ": type '%s', %d codecs:", "video/mp4", 2); } },
-    { "Banner", "bare banner", [] { Log::Bare("%s\n", "*******************************************************************"); } },
-    { "Argument", "bare \"arg = %s val = %s\"", [] { Log::Bare("arg = %s val = %s\n", "src", "http://192.0.2.1/a.mp4"); } },
+        [] {
+            Log::Info("int VideoCanPlayType(const char*, int, const char**)", ": type '%s', %d codecs:", "video/mp4",
+                2);
+        } },
+    { "Banner", "bare banner",
+        [] { Log::Bare("%s\n", "*******************************************************************"); } },
+    { "Argument", "bare \"arg = %s val = %s\"",
+        [] { Log::Bare("arg = %s val = %s\n", "src", "http://192.0.2.1/a.mp4"); } },
     { "EventReport", "event, the player's report",
         [] {
             Log::Verbose("void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState, "
@@ -56,7 +65,8 @@ const LineKind LINE_KINDS[] = {
         } },
     { "EventToBrowser", "event, to the browser",
         [] {
-            Log::Verbose("static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
+            Log::Verbose(
+                "static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
                 ": '%s' %p", "playback end", ADDRESS);
         } },
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A browser command that writes diagnostic lines, g_set_volume on the
 // playing element, with standard error going to /dev/null, beside its
 // floor: one write(2) to /dev/null of each line that the command wrote,

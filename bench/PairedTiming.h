@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A path and its floor timed in alternating blocks of calls, so that both
 // meet the same load of a shared machine: each block pair gives a ratio,
 // and the figures are the medians over the pairs, not two medians taken

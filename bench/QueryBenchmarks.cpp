@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "QueryBenchmarks.h"
 
 #include <benchmark/benchmark.h>
@@ -90,7 +91,10 @@ public:
         pthread_mutex_init(&m_Mutex, &attributes);
         pthread_mutexattr_destroy(&attributes);
     }
-    ~TwoLibraryCallsUnderLock() { pthread_mutex_destroy(&m_Mutex); }
+    ~TwoLibraryCallsUnderLock()
+    {
+        pthread_mutex_destroy(&m_Mutex);
+    }
 
     void operator()()
     {
@@ -129,8 +133,10 @@ void QueryBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     BenchSettings::Short(benchmark::RegisterBenchmark("AdapterSetVolume", AdapterSetVolume));
     BenchSettings::Paired(benchmark::RegisterBenchmark("AdapterSetVolumeBesideFloor", AdapterSetVolumeBesideFloor));
 
-    BenchSettings::Paired(benchmark::RegisterBenchmark("GetPositionBesideFloor", QueryBesideFloor, position, floor, handle));
-    BenchSettings::Paired(benchmark::RegisterBenchmark("GetDurationBesideFloor", QueryBesideFloor, duration, floor, handle));
+    BenchSettings::Paired(
+        benchmark::RegisterBenchmark("GetPositionBesideFloor", QueryBesideFloor, position, floor, handle));
+    BenchSettings::Paired(
+        benchmark::RegisterBenchmark("GetDurationBesideFloor", QueryBesideFloor, duration, floor, handle));
     reporter.AddPairedRatio("g_get_position, 2 of 3 from the cache", "GetPositionBesideFloor", TARGET_RATIO);
     reporter.AddPairedRatio("g_get_duration, duration cached", "GetDurationBesideFloor", TARGET_RATIO);
     reporter.AddPairedRatio("VornStbApi::SetVolume while playing", "AdapterSetVolumeBesideFloor", ADAPTER_TARGET,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's two frequent queries and one checked adapter operation,
 // each beside its floor: what the call would cost if the plug-in added
 // nothing to what it must do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RatioReporter.h"
 
 #include <unistd.h>
@@ -127,8 +128,8 @@ void RatioReporter::PrintPaired(const PairedRow& row) const
         << Verdict(judged <= row.limit);
     const double* lines = Find(row.benchmark, LINES_COUNTER);
     if (lines != nullptr && *lines > 0) {
-        out << "; " << Format("%.0f", *lines) << " lines, " << Format("%.1f", *subject / *lines)
-            << " ns per line vs " << Format("%.1f", *floor / *lines) << " ns per write(2)";
+        out << "; " << Format("%.0f", *lines) << " lines, " << Format("%.1f", *subject / *lines) << " ns per line vs "
+            << Format("%.1f", *floor / *lines) << " ns per write(2)";
     }
     out << "\n";
 }

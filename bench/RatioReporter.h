@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The console reporter of the benchmarks, which also keeps each
 // benchmark's result and, once all have run, prints the summary: every
 // plug-in path against the floor measured beside it in the same run, as a
 // ratio, and every other figure against its target.
 //
 // A benchmark run with repetitions counts by its median; one without, by
-// its only run. A paired ratio is also shown for its worst repetition. Rows whose benchmarks were filtered out print "not run".
+// its only run. A paired ratio is also shown for its worst repetition. Rows whose benchmarks were filtered out print
+// "not run".
 #ifndef BENCH_RATIOREPORTER_H
 #define BENCH_RATIOREPORTER_H
 

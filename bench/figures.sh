@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the plug-in, the player simulator and vb_figures in Release (-O2)
 # and prints the figures that have no target (docs/performance.md): memory,
 # the dispatch thread's stack, bytes of diagnostic output, the time each

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The GStreamer player library beside plain playbin with the same fake
 # sinks, in one run: play to "playing", a seek to its end, and CPU while a
 # 720p clip plays (see docs/performance.md). Builds in Release into

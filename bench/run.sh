@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the plug-in and its benchmarks in Release (-O2) and runs them:
 # every hot path beside its floor, then the summary of ratios and figures
 # against their targets, then the stripped size and the dynamic symbols of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where (GNUInstallDirs), for box images and
 # for a browser's build:
 #   lib/videobackend/     the plug-in and the player libraries: unversioned

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # CPack: a Debian package of what cmake/Install.cmake installs, named and
 # versioned from project(); after the release preset's build (prefix /usr):
 #   cpack --config build-release/CPackConfig.cmake -B build-release/packages

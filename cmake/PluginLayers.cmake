@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The plug-in's layers: each is one folder of the repository and one static
 # library, linking only the layers below it.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for a 32-bit ARM box with hard-float calls, with Debian's
 # cross compilers (apt-get install g++-arm-linux-gnueabihf). With
 # qemu-user installed, CTest runs the cross-built tests on this machine

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface itself as a careless or hostile browser may use it: the
 // browser record and the backend table handed to VideoInitialize (null
 // records, other versions, any size, no notify function, again and again),
@@ -208,11 +209,14 @@ public:
             return ExpectLiveResult(m_Table.set_playback_rate(handle, bytes.Int32() / 256.0), live,
                 "g_set_playback_rate");
         case 13:
-            return ExpectFixed(m_Table.inert_fail_a(handle, ignored, ignored, ignored), -1, "the first failing function");
+            return ExpectFixed(m_Table.inert_fail_a(handle, ignored, ignored, ignored), -1,
+                "the first failing function");
         case 14:
-            return ExpectFixed(m_Table.inert_fail_b(handle, ignored, ignored, ignored), -1, "the second failing function");
+            return ExpectFixed(m_Table.inert_fail_b(handle, ignored, ignored, ignored), -1,
+                "the second failing function");
         case 15:
-            return ExpectFixed(m_Table.inert_fail_c(handle, ignored, ignored, ignored), -1, "the third failing function");
+            return ExpectFixed(m_Table.inert_fail_c(handle, ignored, ignored, ignored), -1,
+                "the third failing function");
         default:
             return ExpectFixed(m_Table.inert_ok_c(handle, bytes.Int32()), 0, "the last inert function");
         }
@@ -277,8 +281,8 @@ private:
     void ZeroOutputs(OVB_t* handle, uint8_t outputs, int32_t& first, int32_t& second, int64_t& third)
     {
         const bool all = outputs % 8 == 7;
-        const int result = m_Table.zero_outputs(handle, outputs & 1 ? &first : nullptr,
-            outputs & 2 ? &second : nullptr, outputs & 4 ? &third : nullptr);
+        const int result = m_Table.zero_outputs(handle, outputs & 1 ? &first : nullptr, outputs & 2 ? &second : nullptr,
+            outputs & 4 ? &third : nullptr);
         FuzzEnvironment::Expect(result == (all ? 0 : -1), "the zeroing function answered " + std::to_string(result));
         FuzzEnvironment::Expect(first == (outputs & 1 ? 0 : -7) && second == (outputs & 2 ? 0 : -7)
                 && third == (outputs & 4 ? 0 : -7),
@@ -301,7 +305,8 @@ private:
         if (!live) {
             return ExpectRefused(result, function);
         }
-        FuzzEnvironment::Expect(result == 0 || result == -1, std::string(function) + " answered " + std::to_string(result));
+        FuzzEnvironment::Expect(result == 0 || result == -1,
+            std::string(function) + " answered " + std::to_string(result));
     }
 
     void ExpectFixed(int result, int expected, const char* function)

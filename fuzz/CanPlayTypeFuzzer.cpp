@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VideoCanPlayType with whatever type and codec strings the browser might
 // pass. The input is split at its NUL bytes: the first piece is the type,
 // the others are the codecs. Its first byte picks how they are passed: as

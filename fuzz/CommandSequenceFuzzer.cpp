@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes turned into a run of the plug-in that replays exactly: browser
 // calls on three elements (CommandDecoder's vocabulary, null outputs
 // included), changes of the browser's record, and a player library whose
@@ -78,7 +79,10 @@ struct Reports {
     std::atomic<long long> m_ToPlugin { 0 };
     bool m_AfterUnregistration = false;
 
-    void Count(bool reached) { m_ToPlugin += reached ? 1 : 0; }
+    void Count(bool reached)
+    {
+        m_ToPlugin += reached ? 1 : 0;
+    }
 };
 
 // The library reports once, from inside the n-th next call of a function.
@@ -194,8 +198,8 @@ void Perform(CommandDecoder& bytes, BrowserDriver& driver, const std::shared_ptr
 // input starts with an empty queue.
 void TakeLeftOverReports(BrowserDriver& driver)
 {
-    driver.Initialize(BrowserVideoFuncs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION,
-        EventAudit::Notify });
+    driver.Initialize(
+        BrowserVideoFuncs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION, EventAudit::Notify });
     VideoShutdown();
 }
 

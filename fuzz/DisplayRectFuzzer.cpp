@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // g_set_display_rect with whatever rectangles the browser might pass, on
 // every screen size the player may report. The input gives the screen-size
 // code, the video-mode code, then a sequence of steps: a pair of
@@ -101,7 +102,10 @@ public:
     {
     }
 
-    void Played() { m_First = m_Second = ZERO; }
+    void Played()
+    {
+        m_First = m_Second = ZERO;
+    }
 
     // The result of the call, and the window the player gets (if any).
     int Set(OVB_Rect first, OVB_Rect second, bool refused, std::vector<std::string>& sent)

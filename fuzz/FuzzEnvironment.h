@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: virtual time for the plug-in's waits,
 // installed once before any thread of the plug-in starts and kept for the
 // whole run, the adapter's dispatch thread in lock-step with the target's

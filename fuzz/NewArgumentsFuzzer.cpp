@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // g_new with whatever arguments an element might have. The input is split
 // at its NUL bytes into names and values, taken in pairs; a piece that is
 // the single byte 0xFF stands for a null pointer. The element must be
@@ -68,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OVB_t element = { nullptr };
 
     audit.Creating(&element, 1);
-    const int made = table.new_instance(&element, static_cast<int>(arguments.m_Names.size()),
-        arguments.m_Names.data(), arguments.m_Values.data(), 0);
+    const int made = table.new_instance(&element, static_cast<int>(arguments.m_Names.size()), arguments.m_Names.data(),
+        arguments.m_Values.data(), 0);
     audit.Created(&element, made == 0);
     FuzzEnvironment::Expect(made == 0 && element.plugin_instance != nullptr, "g_new refused the element");
 

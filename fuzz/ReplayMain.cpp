@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files without libFuzzer, so that every committed
 // input is a test of the ordinary suite, whatever the compiler:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vbhost's scenario parser with any text: it must return (the repeat
 // bounds keep every input's work finite), and what it accepts must be safe
 // to run: at most Script::MAX_COMMANDS lines, every number finite and
@@ -17,14 +18,14 @@ namespace {
 void CheckNumbers(const ScriptCommand& command)
 {
     for (double number : command.numbers) {
-        bool allowedNan = std::isnan(number) &&
-                          (command.verb == Verb::ExpectDuration || command.verb == Verb::ExpectPosition ||
-                           command.verb == Verb::ExpectPlayer);
+        bool allowedNan = std::isnan(number)
+            && (command.verb == Verb::ExpectDuration || command.verb == Verb::ExpectPosition
+                || command.verb == Verb::ExpectPlayer);
         FuzzEnvironment::Expect(std::isfinite(number) || allowedNan,
-                                "line " + std::to_string(command.line) + " kept a number that is not finite");
+            "line " + std::to_string(command.line) + " kept a number that is not finite");
         if (command.verb == Verb::Rect) {
             FuzzEnvironment::Expect(number >= INT32_MIN && number <= INT32_MAX && number == std::floor(number),
-                                    "line " + std::to_string(command.line) + " kept a rectangle beyond int");
+                "line " + std::to_string(command.line) + " kept a rectangle beyond int");
         }
         if (command.verb == Verb::Seek || command.verb == Verb::Volume || command.verb == Verb::Rate) {
             FuzzEnvironment::Expect(std::fabs(number) <= Script::MAX_VALUE, "a value beyond its bound");
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!parsed) {
         FuzzEnvironment::Expect(commands.empty(), "a refused script left commands behind");
         FuzzEnvironment::Expect(error.compare(0, 9, "fuzz.vbs:") == 0 && error.find('\n') == std::string::npos,
-                                "the error is not one line naming its line: " + error);
+            "the error is not one line naming its line: " + error);
         return 0;
     }
     FuzzEnvironment::Expect(commands.size() <= Script::MAX_COMMANDS, "more lines than the bound");

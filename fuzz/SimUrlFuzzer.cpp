@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's URL parser with any URL, then its player with the media
 // that the URL describes, run to its end in simulated time: a refused URL
 // says why in one line; an accepted one has finite times within their
@@ -20,11 +21,11 @@ void CheckMedia(const SimMedia& media)
 {
     if (!media.wellFormed) {
         FuzzEnvironment::Expect(!media.refusal.empty() && media.refusal.find('\n') == std::string::npos,
-                                "a refused URL without its one-line reason");
+            "a refused URL without its one-line reason");
         return;
     }
-    const double times[] = {media.durationMs, media.failAtMs, media.startupMs, media.bufferingMs,
-                            media.seekMs,     media.stallAtMs, media.speedup};
+    const double times[] = { media.durationMs, media.failAtMs, media.startupMs, media.bufferingMs, media.seekMs,
+        media.stallAtMs, media.speedup };
     for (double time : times) {
         FuzzEnvironment::Expect(std::isfinite(time) && std::fabs(time) <= 1e9, "a time beyond its bound");
     }
@@ -37,7 +38,7 @@ void Play(const SimMedia& media, const std::string& url)
     for (int step = 0; step < MAX_STEPS && player.State() != VORNSTBAPI_STATE_STOPPED; ++step) {
         double next = player.NextChange();
         FuzzEnvironment::Expect(std::isfinite(next) || player.State() == VORNSTBAPI_STATE_PLAYING,
-                                "the next change is not finite");
+            "the next change is not finite");
         player.Advance(std::isfinite(next) ? next : player.Clock() + 1e9);
         if (media.wellFormed && media.HasLength()) {
             FuzzEnvironment::Expect(player.PositionMs() <= media.durationMs, "the position beyond the clip");

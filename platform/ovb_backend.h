@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The browser's video backend interface: the records that the browser and
  * the plug-in exchange, and the four functions the plug-in exports.

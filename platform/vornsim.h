@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The player simulator's own functions, beside the vornstbapi_* functions
  * that it implements.
@@ -18,32 +19,32 @@ extern "C" {
 #define VORNSIM_URL_SIZE 256
 
 typedef struct VornSimStatus {
-    int state;             /* vornstbapi_playbackState */
-    int endEvent;          /* vornstbapi_playbackEvent that ended the last playback, 1 while one runs */
+    int state;    /* vornstbapi_playbackState */
+    int endEvent; /* vornstbapi_playbackEvent that ended the last playback, 1 while one runs */
     double positionSeconds;
     double durationSeconds; /* negative: the media has no length */
-    double clockSeconds;   /* simulated time since the library was loaded */
-    double speedup;        /* simulated seconds per real second */
-    int speed;             /* 1/256, as vornstbapi_setSpeed */
+    double clockSeconds;    /* simulated time since the library was loaded */
+    double speedup;         /* simulated seconds per real second */
+    int speed;              /* 1/256, as vornstbapi_setSpeed */
     int volume;
     int muted;
-    int windowRect[4];     /* x, y, width, height */
+    int windowRect[4]; /* x, y, width, height */
     int clipRect[4];
-    int colorKey[3];       /* red, green, blue */
-    int screenSize;        /* code, as vornstbapi_setScreenSize */
+    int colorKey[3]; /* red, green, blue */
+    int screenSize;  /* code, as vornstbapi_setScreenSize */
     int videoMode;
     int live;
-    unsigned long reports; /* state changes delivered to the callback */
-    char url[VORNSIM_URL_SIZE]; /* last URL played, cut to fit */
+    unsigned long reports;          /* state changes delivered to the callback */
+    char url[VORNSIM_URL_SIZE];     /* last URL played, cut to fit */
     char refusal[VORNSIM_URL_SIZE]; /* why that URL does not open, empty when it does */
 } VornSimStatus;
 
 /* One change of the player's state, as the simulator reports it. */
 typedef struct VornSimReport {
-    int previous;          /* vornstbapi_playbackState */
+    int previous; /* vornstbapi_playbackState */
     int next;
-    int event;             /* vornstbapi_playbackEvent */
-    double clockSeconds;   /* simulated time of the change */
+    int event;           /* vornstbapi_playbackEvent */
+    double clockSeconds; /* simulated time of the change */
     double positionSeconds;
 } VornSimReport;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The set-top box's player library, as the plug-in sees it.
  *
@@ -29,30 +30,18 @@ extern "C" {
 #define VORNSTBAPI_ENUM(name) enum name
 #endif
 
-typedef VORNSTBAPI_ENUM(vornstbapi_playbackState) {
-    VORNSTBAPI_STATE_STOPPED = 1,
-    VORNSTBAPI_STATE_INITIALIZING = 2,
-    VORNSTBAPI_STATE_PLAYING = 3,
-    VORNSTBAPI_STATE_PAUSED = 4,
-    VORNSTBAPI_STATE_SEEKING = 5,
-    VORNSTBAPI_STATE_BUFFERING = 6,
-    VORNSTBAPI_STATE_FINISHED = 7,
-    VORNSTBAPI_STATE_DEINITIALIZING = 8
-} vornstbapi_playbackState;
+typedef VORNSTBAPI_ENUM(vornstbapi_playbackState) { VORNSTBAPI_STATE_STOPPED = 1, VORNSTBAPI_STATE_INITIALIZING = 2,
+    VORNSTBAPI_STATE_PLAYING = 3, VORNSTBAPI_STATE_PAUSED = 4, VORNSTBAPI_STATE_SEEKING = 5,
+    VORNSTBAPI_STATE_BUFFERING = 6, VORNSTBAPI_STATE_FINISHED = 7,
+    VORNSTBAPI_STATE_DEINITIALIZING = 8 } vornstbapi_playbackState;
 
-typedef VORNSTBAPI_ENUM(vornstbapi_playbackEvent) {
-    VORNSTBAPI_EVENT_NONE = 1,
-    VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED = 2,
-    VORNSTBAPI_EVENT_MEDIA_READ_STALLED = 3,
-    VORNSTBAPI_EVENT_END_OF_MEDIA = 4,
-    VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED = 5,
-    VORNSTBAPI_EVENT_ERROR_INTERNAL_ERROR = 6,
-    VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED = 7,
-    VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED = 8,
-    VORNSTBAPI_EVENT_EXTERNAL_ACTION = 9,
+typedef VORNSTBAPI_ENUM(vornstbapi_playbackEvent) { VORNSTBAPI_EVENT_NONE = 1,
+    VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED = 2, VORNSTBAPI_EVENT_MEDIA_READ_STALLED = 3,
+    VORNSTBAPI_EVENT_END_OF_MEDIA = 4, VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED = 5,
+    VORNSTBAPI_EVENT_ERROR_INTERNAL_ERROR = 6, VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED = 7,
+    VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED = 8, VORNSTBAPI_EVENT_EXTERNAL_ACTION = 9,
     VORNSTBAPI_EVENT_ERROR_MEDIA_PROTOCOL_NOT_SUPPORTED = 10,
-    VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED = 11
-} vornstbapi_playbackEvent;
+    VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED = 11 } vornstbapi_playbackEvent;
 
 #undef VORNSTBAPI_ENUM
 
@@ -68,9 +57,8 @@ typedef struct vornstbapi_subtitleTrack {
 } vornstbapi_subtitleTrack;
 
 /* Called by the library, on a thread of its own, once per state change. */
-typedef void (*vornstbapi_playbackEventCallback)(vornstbapi_playbackState previous,
-                                                 vornstbapi_playbackState next,
-                                                 vornstbapi_playbackEvent event);
+typedef void (*vornstbapi_playbackEventCallback)(vornstbapi_playbackState previous, vornstbapi_playbackState next,
+    vornstbapi_playbackEvent event);
 
 /* Registers the callback (null stops the reports); 0 when registered. */
 int vornstbapi_setPlaybackEventCallback(vornstbapi_playbackEventCallback callback);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playback/IPlaybackController.h"
 
 #include "support/NameTable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interface through which an element's commands travel towards the
 // player and its playback events travel back. Implemented by the real
 // PlaybackController, by the PlaybackControllerStub that only records, and

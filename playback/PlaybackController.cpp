@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playback/PlaybackController.h"
 
 #include <limits>
@@ -84,8 +85,7 @@ IPlaybackController* PlaybackController::GetInstance()
     instance = VornStbApi::GetInstance() != nullptr ? new (std::nothrow) PlaybackController() : nullptr;
     m_Instance = instance;
     m_UnderConstruction = false;
-    Log::Verbose("static IPlaybackController* PlaybackController::GetInstance()", ": %p",
-        static_cast<void*>(instance));
+    Log::Verbose("static IPlaybackController* PlaybackController::GetInstance()", ": %p", static_cast<void*>(instance));
     return instance;
 }
 
@@ -477,8 +477,8 @@ void PlaybackController::DetectLiveStream()
 bool PlaybackController::SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second)
 {
     Log::Verbose("virtual bool PlaybackController::SetPlaybackWindow(OVB_Rect&, OVB_Rect&)",
-        ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y,
-        second.width, second.height);
+        ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y, second.width,
+        second.height);
     StoreWindow(first, second);
     vornstbapi_playbackState state = UNREAD_STATE;
     if (Api().GetPlaybackState(&state) != STB_OK) {

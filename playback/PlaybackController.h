@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one controller bound to the box's player, reached through the
 // adapter VornStbApi. It keeps what the browser last asked for (its play
 // state), remembers the window, volume and rate that the player can only
@@ -33,12 +34,7 @@
 
 class PlaybackController : public IPlaybackController {
 public:
-    enum PlayState {
-        PLAY_STATE_IDLE = 0,
-        PLAY_STATE_PLAYING = 1,
-        PLAY_STATE_PAUSED = 2,
-        PLAY_STATE_ENDED = 3
-    };
+    enum PlayState { PLAY_STATE_IDLE = 0, PLAY_STATE_PLAYING = 1, PLAY_STATE_PAUSED = 2, PLAY_STATE_ENDED = 3 };
 
     // Null when the controller cannot be created; the next call tries again.
     static IPlaybackController* GetInstance();

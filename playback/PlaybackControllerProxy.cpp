@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "playback/PlaybackControllerProxy.h"
 
 #include "playback/PlaybackController.h"
@@ -43,8 +44,8 @@ void PlaybackControllerProxy::SetPlaybackUrl(std::string url)
 bool PlaybackControllerProxy::SetPlaybackWindow(OVB_Rect& first, OVB_Rect& second)
 {
     Log::Verbose("virtual bool PlaybackControllerProxy::SetPlaybackWindow(OVB_Rect&, OVB_Rect&)",
-        ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y,
-        second.width, second.height);
+        ": %d/%d/%d/%d %d/%d/%d/%d", first.x, first.y, first.width, first.height, second.x, second.y, second.width,
+        second.height);
     MutexLocker lock(&m_MethodsMutex);
     return m_Controller->SetPlaybackWindow(first, second);
 }

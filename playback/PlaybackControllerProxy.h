@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One per video element: forwards the element's commands either to its own
 // stub (while the element does not own the player) or to the real
 // PlaybackController (while it does). Playing an element hands the player

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controller an element's proxy talks to while the element does not
 // own the player: it records the settings so that the proxy can hand them
 // to the real controller at the takeover, answers from what it recorded,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stb/VornFsmStateChecker.h"
 
 #include "stb/VornResultCodes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The state check made before a library call: does the player's state
 // allow it? A short-lived local of each adapter operation; it reads the
 // state at most once, so a transition can compare the state the check saw.
@@ -33,8 +34,14 @@ public:
         m_Rc = allowedNow ? STB_OK : STB_INVALID_STATE;
     }
 
-    bool IsCheckFail() const { return m_Rc != STB_OK; }
-    int GetRc() const { return m_Rc; }
+    bool IsCheckFail() const
+    {
+        return m_Rc != STB_OK;
+    }
+    int GetRc() const
+    {
+        return m_Rc;
+    }
     // The bit of the player's state: the one the check read, or read now.
     VornStateMasks GetCurrentFsmState();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stb/VornFsmStateWaiter.h"
 
 #include "support/SystemTime.h"

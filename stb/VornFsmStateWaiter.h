@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Waits, in its constructor, until the player shows one of the wanted
 // states or the time limit passes: one state read at once, then one every
 // 100 ms. A short-lived local of the adapter's transitions.

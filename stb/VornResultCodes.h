@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The adapter's result codes, returned by every adapter operation.
 #ifndef STB_VORNRESULTCODES_H
 #define STB_VORNRESULTCODES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets of player states, one bit per state: the state numbered n is bit n;
 // and the one read of the player's state as its bit, for the adapter's
 // state checks and waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stb/VornStbApi.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one door to the box's player library.
 //
 // Every library call is an operation of this singleton that holds
@@ -27,9 +28,9 @@
 
 #include <atomic>
 
-#include "vornstbapi.h"
 #include "stb/VornStateMasks.h"
 #include "support/Mutex.h"
+#include "vornstbapi.h"
 
 class VornStbApi {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/CallCounter.h"
 
 #include "support/Log.h"

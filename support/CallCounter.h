@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the calls of a frequently called function and, at most once per
 // interval, writes the time since the first call, the number of calls and
 // their average rate to standard error. Takes no lock: each counter belongs

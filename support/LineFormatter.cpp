@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/LineFormatter.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message of a diagnostic line without the C library's printf, for the
 // conversions the plug-in's messages use: %s, %d, %i, %u (also with l and
 // ll), %p, %f and %%, without flags, width or precision. Every line the

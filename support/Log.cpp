@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Log.h"
 
 #include <limits.h>
@@ -344,8 +345,7 @@ int FormatMessage(char* out, int capacity, const char* format, va_list arguments
 // Formats the whole line into one buffer so that it costs one write on the
 // unbuffered stream. Returns the length, or -1 when it does not fit or
 // must be written in pieces with its arguments escaped.
-int FormatLine(char* line, const char* level, const char* signature, const char* format,
-    va_list arguments)
+int FormatLine(char* line, const char* level, const char* signature, const char* format, va_list arguments)
 {
     int length = 0;
     if (signature != nullptr) {
@@ -411,13 +411,13 @@ void WriteLine(const char* level, const char* signature, const char* format, va_
 // A line below the settings' level returns before its arguments are
 // touched, so that it costs no formatting (with GCC the entry functions
 // in the header have checked it already; a second look costs one load).
-#define LOG_FORWARD(setting, level, signature, format)  \
-    if (!LogSettings::Writes(LogSettings::setting)) {   \
-        return;                                         \
-    }                                                   \
-    va_list arguments;                                  \
-    va_start(arguments, format);                        \
-    WriteLine(level, signature, format, arguments);     \
+#define LOG_FORWARD(setting, level, signature, format) \
+    if (!LogSettings::Writes(LogSettings::setting)) {  \
+        return;                                        \
+    }                                                  \
+    va_list arguments;                                 \
+    va_start(arguments, format);                       \
+    WriteLine(level, signature, format, arguments);    \
     va_end(arguments)
 
 void Log::LOG_WRITER(Error)(const char* signature, const char* format, ...)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Diagnostic lines on standard error, or where and as far as LogSettings
 // says.
 //
@@ -12,8 +13,7 @@
 #include "support/LogSettings.h"
 
 #if defined(__GNUC__)
-#define LOG_PRINTF_FORMAT(formatIndex, firstArgument) \
-    __attribute__((format(printf, formatIndex, firstArgument)))
+#define LOG_PRINTF_FORMAT(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
 #else
 #define LOG_PRINTF_FORMAT(formatIndex, firstArgument)
 #endif
@@ -64,7 +64,10 @@ public:
 
     // What %s prints for a string the caller was given as null. Inline:
     // every %s argument of a line passes through it.
-    static const char* Printable(const char* text) { return text != nullptr ? text : "(null)"; }
+    static const char* Printable(const char* text)
+    {
+        return text != nullptr ? text : "(null)";
+    }
 };
 
 #endif

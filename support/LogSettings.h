@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which diagnostic lines are written, and to which stream.
 //
 // By default every line goes to standard error. The box's integrator can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Mutex.h"
 
 // The POSIX results are not looked at: a recursive mutex with default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A recursive POSIX mutex: the thread that holds it may lock it again, one
 // level deeper, and other threads get it once every level is released.
 // Every lock of the plug-in is one of these.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds a Mutex locked from its construction to the end of the enclosing
 // block. Only ever a local object.
 #ifndef SUPPORT_MUTEXLOCKER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look-up behind the ...String functions: the name of a value in a
 // table of names indexed by the value, "unknown" for any value outside the
 // table.

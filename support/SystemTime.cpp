@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/SystemTime.h"
 
 SystemTime::SleepFunction SystemTime::m_Sleep = ::usleep;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's only door to sleeping and to the monotonic clock.
 //
 // Production code sleeps with usleep and reads CLOCK_MONOTONIC with

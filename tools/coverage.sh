@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Line and branch coverage of the plug-in's own code (support/, stb/,
 # playback/, backend/) over the whole test suite, the fuzzers' corpus
 # replays included:

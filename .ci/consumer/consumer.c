@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A browser's build in miniature: compiled against the installed platform
  * headers, it loads the installed simulator and plug-in from the plug-in

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # An example recipe for the plug-in alone, for a layer of the box's image.
 # It builds with the project's `box` preset, the one definition of the
 # plug-in-only build, and the toolchain file that the cmake class writes.

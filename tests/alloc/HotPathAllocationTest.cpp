@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paths that run many times a second touch no heap. The browser polls
 // position and duration for every playing element: neither query may
 // allocate, not on the calls that reach the player, not on those answered
@@ -104,18 +105,16 @@ const QueryPath QUERY_PATHS[] = {
     { "PositionWhilePlaying", &VideoBackendFuncs::get_position, VORNSTBAPI_STATE_PLAYING,
         MinimalPlayer::POSITION_SECONDS, "[CC] GetPosition: " },
     // The adapter refuses to read a position in this state.
-    { "PositionWhileStopped", &VideoBackendFuncs::get_position, VORNSTBAPI_STATE_STOPPED, 0.0,
-        "[CC] GetPosition: " },
+    { "PositionWhileStopped", &VideoBackendFuncs::get_position, VORNSTBAPI_STATE_STOPPED, 0.0, "[CC] GetPosition: " },
     // The first query reads the length, the others come from the cache.
-    { "DurationWhilePlaying", &VideoBackendFuncs::get_duration, VORNSTBAPI_STATE_PLAYING,
-        MinimalPlayer::LENGTH_SECONDS, "[CC] GetDuration: " },
+    { "DurationWhilePlaying", &VideoBackendFuncs::get_duration, VORNSTBAPI_STATE_PLAYING, MinimalPlayer::LENGTH_SECONDS,
+        "[CC] GetDuration: " },
     // No length yet: every query asks again and gives NaN.
     { "DurationWhileBuffering", &VideoBackendFuncs::get_duration, VORNSTBAPI_STATE_BUFFERING, NAN,
         "[CC] GetDuration: " },
 };
 
-class QueryPathTest : public PlayingElementTest, public ::testing::WithParamInterface<QueryPath> {
-};
+class QueryPathTest : public PlayingElementTest, public ::testing::WithParamInterface<QueryPath> {};
 
 TEST_P(QueryPathTest, AllocatesNothing)
 {

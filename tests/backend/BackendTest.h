@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame of the backend's unit tests: virtual time for every sleep of
 // the plug-in, a player that follows each transition at once
 // (PlayerScript) with media that can pause, and a backend initialised for a recording browser with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser sees in ordinary flows: elements that hand the player to
 // each other, seek, pause and play again, live streams, a player that
 // refuses or never gets where it is asked to go. Every flow goes through
@@ -92,10 +93,10 @@ protected:
     {
         Player().OnCall("vornstbapi_stop", [] {
             if (FakePlayer::Get().State() == VORNSTBAPI_STATE_STOPPED) {
-                FakePlayer::Get().ReportFromLibraryThread(
-                    VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_EXTERNAL_ACTION);
-                FakePlayer::Get().ReportFromLibraryThread(
-                    VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_EVENT_NONE);
+                FakePlayer::Get().ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING,
+                    VORNSTBAPI_EVENT_EXTERNAL_ACTION);
+                FakePlayer::Get().ReportFromLibraryThread(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED,
+                    VORNSTBAPI_EVENT_NONE);
             }
         });
         m_SettleInStopPauses = true;
@@ -216,8 +217,7 @@ void PrintTo(const EarlyPositionCase& flow, std::ostream* out)
     *out << flow.name;
 }
 
-class EarlyPositionTest : public BrowserFlowTest, public ::testing::WithParamInterface<EarlyPositionCase> {
-};
+class EarlyPositionTest : public BrowserFlowTest, public ::testing::WithParamInterface<EarlyPositionCase> {};
 
 // A position given before the element first plays is where its media
 // starts, whether or not another element had the player before.
@@ -296,21 +296,20 @@ TEST_P(KeptSeekTest, ReachesThePlayerWhenItNextPlays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, KeptSeekTest,
-    ::testing::Values(
-        KeptSeekCase { "while paused",
-            [](BrowserFlowTest& test, TestElement& element) {
-                KeptSeekTest& flow = static_cast<KeptSeekTest&>(test);
-                flow.PlayAndStart(element);
-                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
-                flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED);
-                flow.Settle();
-            },
-            [](BrowserFlowTest& test, TestElement& element) {
-                KeptSeekTest& flow = static_cast<KeptSeekTest&>(test);
-                ASSERT_EQ(0, flow.Table().play(element.Handle()));
-                flow.Report(VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING);
-            },
-            Calls { "vornstbapi_setPositionInSeconds(30)" }, Types { SEEKED } },
+    ::testing::Values(KeptSeekCase { "while paused",
+                          [](BrowserFlowTest& test, TestElement& element) {
+                              KeptSeekTest& flow = static_cast<KeptSeekTest&>(test);
+                              flow.PlayAndStart(element);
+                              ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                              flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED);
+                              flow.Settle();
+                          },
+                          [](BrowserFlowTest& test, TestElement& element) {
+                              KeptSeekTest& flow = static_cast<KeptSeekTest&>(test);
+                              ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                              flow.Report(VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING);
+                          },
+                          Calls { "vornstbapi_setPositionInSeconds(30)" }, Types { SEEKED } },
         KeptSeekCase { "while the player still starts",
             [](BrowserFlowTest& test, TestElement& element) {
                 KeptSeekTest& flow = static_cast<KeptSeekTest&>(test);
@@ -387,8 +386,8 @@ void PrintTo(const RefusedStartCase& flow, std::ostream* out)
 class RefusedStartTest : public BrowserFlowTest, public ::testing::WithParamInterface<RefusedStartCase> {
 public:
     using BrowserFlowTest::PlayAndStart;
-    using BrowserFlowTest::Settle;
     using BrowserFlowTest::Report;
+    using BrowserFlowTest::Settle;
     const VideoBackendFuncs& Table() const
     {
         return m_Table;
@@ -413,9 +412,9 @@ TEST_P(RefusedStartTest, NextPlayAsksThePlayerAgainUnlessTheStartOnlyTimedOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, RefusedStartTest,
-    ::testing::Values(
-        RefusedStartCase { "start refused", [](BrowserFlowTest&, TestElement&) {},
-            [](FakePlayer& player) { player.QueueResults("vornstbapi_play", { 1001 }); }, "vornstbapi_play", 1 },
+    ::testing::Values(RefusedStartCase { "start refused", [](BrowserFlowTest&, TestElement&) {},
+                          [](FakePlayer& player) { player.QueueResults("vornstbapi_play", { 1001 }); },
+                          "vornstbapi_play", 1 },
         RefusedStartCase { "resume refused",
             [](BrowserFlowTest& test, TestElement& element) {
                 RefusedStartTest& flow = static_cast<RefusedStartTest&>(test);
@@ -516,25 +515,23 @@ TEST_P(StaleStartTest, NextOwnerGetsTheThreeStartEvents)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, StaleStartTest,
-    ::testing::Values(
-        StaleStartCase { "previous owner paused and played again",
-            [](BrowserFlowTest& test, TestElement& element) {
-                StaleStartTest& flow = static_cast<StaleStartTest&>(test);
-                flow.PlayAndStart(element);
-                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
-                flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED);
-                flow.Settle();
-                flow.HoldQueue();
-                ASSERT_EQ(0, flow.Table().play(element.Handle()));
-                flow.Report(VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING);
-            } },
-        StaleStartCase { "previous owner only just started",
-            [](BrowserFlowTest& test, TestElement& element) {
-                StaleStartTest& flow = static_cast<StaleStartTest&>(test);
-                flow.HoldQueue();
-                ASSERT_EQ(0, flow.Table().play(element.Handle()));
-                flow.ReportStart();
-            } }));
+    ::testing::Values(StaleStartCase { "previous owner paused and played again",
+                          [](BrowserFlowTest& test, TestElement& element) {
+                              StaleStartTest& flow = static_cast<StaleStartTest&>(test);
+                              flow.PlayAndStart(element);
+                              ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                              flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED);
+                              flow.Settle();
+                              flow.HoldQueue();
+                              ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                              flow.Report(VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_STATE_PLAYING);
+                          } },
+        StaleStartCase { "previous owner only just started", [](BrowserFlowTest& test, TestElement& element) {
+                            StaleStartTest& flow = static_cast<StaleStartTest&>(test);
+                            flow.HoldQueue();
+                            ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                            flow.ReportStart();
+                        } }));
 
 // ---- Seek complete -------------------------------------------------------
 
@@ -550,8 +547,7 @@ void PrintTo(const StalePlayingCase& flow, std::ostream* out)
     *out << flow.name;
 }
 
-class StalePlayingTest : public BrowserFlowTest, public ::testing::WithParamInterface<StalePlayingCase> {
-};
+class StalePlayingTest : public BrowserFlowTest, public ::testing::WithParamInterface<StalePlayingCase> {};
 
 // The "playing" that ends a stall, made before the player took the seek,
 // says nothing about the seek; the "playing" after the player was seeking
@@ -627,8 +623,7 @@ void PrintTo(const StuckStopCase& flow, std::ostream* out)
     *out << flow.name;
 }
 
-class StuckStopTest : public BrowserFlowTest, public ::testing::WithParamInterface<StuckStopCase> {
-};
+class StuckStopTest : public BrowserFlowTest, public ::testing::WithParamInterface<StuckStopCase> {};
 
 // Destroying the owner gives up on a player that will not stop after
 // about 31 s in all, however long each attempt waits for the player.
@@ -656,9 +651,9 @@ TEST_P(StuckStopTest, DestroyingTheOwnerGivesUpAfterAbout31Seconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, StuckStopTest,
-    ::testing::Values(
-        StuckStopCase { "player accepts the stop but never gets there",
-            [](FakePlayer& player) { player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_PLAYING); }, 10, 31000 },
+    ::testing::Values(StuckStopCase { "player accepts the stop but never gets there",
+                          [](FakePlayer& player) { player.SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_PLAYING); },
+                          10, 31000 },
         StuckStopCase { "player refuses every stop at once",
             [](FakePlayer& player) { player.SetResult("vornstbapi_stop", 1); }, 301, 30100 }));
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display rectangle: fitted to the screen the element found when it
 // was made, dropped when nothing would change, and sent to the element's
 // controller otherwise.
@@ -64,7 +65,8 @@ protected:
         EXPECT_EQ(1u, lines.size());
         const std::string window = lines[0].substr(lines[0].find("): ") + 3, std::string::npos);
         const std::string sent = window.substr(0, window.size() - 1);
-        EXPECT_EQ(std::vector<std::string>({ Line("[VERBOSE]", SET_DISPLAY_RECT, ": " + sent + " " + Address(context)) }),
+        EXPECT_EQ(
+            std::vector<std::string>({ Line("[VERBOSE]", SET_DISPLAY_RECT, ": " + sent + " " + Address(context)) }),
             capture.LinesWith(SET_DISPLAY_RECT));
         return { result, sent };
     }
@@ -86,8 +88,7 @@ void PrintTo(const RectCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class RectTableTest : public DisplayRectTest, public ::testing::WithParamInterface<RectCase> {
-};
+class RectTableTest : public DisplayRectTest, public ::testing::WithParamInterface<RectCase> {};
 
 // The same call again always changes nothing and is dropped.
 TEST_P(RectTableTest, SendsTheFittedRectanglesOnce)
@@ -117,9 +118,12 @@ INSTANTIATE_TEST_SUITE_P(Screen1280x720, RectTableTest,
         RectCase { "BottomEdgeOff", SCREEN_1280_X_720, { 0, 700, 100, 21 }, FULL_SCREEN, ONE_PIXEL },
         RectCase { "SecondRightEdgeOff", SCREEN_1280_X_720, INSIDE, { 1, 0, 1280, 720 }, ONE_PIXEL },
         RectCase { "TouchesRightAndBottom", SCREEN_1280_X_720, FULL_SCREEN, FULL_SCREEN, WHOLE_SCREEN },
-        RectCase { "BottomOnTheEdge", SCREEN_1280_X_720, { 0, 700, 100, 20 }, FULL_SCREEN, "0/700/100/20 0/0/1280/720" },
-        RectCase { "EmptyInTheCorner", SCREEN_1280_X_720, { 1280, 720, 0, 0 }, FULL_SCREEN, "1280/720/0/0 0/0/1280/720" },
-        RectCase { "NegativeSizeInside", SCREEN_1280_X_720, { 10, 10, -5, -5 }, FULL_SCREEN, "10/10/-5/-5 0/0/1280/720" },
+        RectCase { "BottomOnTheEdge", SCREEN_1280_X_720, { 0, 700, 100, 20 }, FULL_SCREEN,
+            "0/700/100/20 0/0/1280/720" },
+        RectCase { "EmptyInTheCorner", SCREEN_1280_X_720, { 1280, 720, 0, 0 }, FULL_SCREEN,
+            "1280/720/0/0 0/0/1280/720" },
+        RectCase { "NegativeSizeInside", SCREEN_1280_X_720, { 10, 10, -5, -5 }, FULL_SCREEN,
+            "10/10/-5/-5 0/0/1280/720" },
         RectCase { "RightEdgePastIntMax", SCREEN_1280_X_720, { INT_MAX - 5, 0, 100, 100 }, FULL_SCREEN, ONE_PIXEL },
         RectCase { "BottomEdgeBelowIntMin", SCREEN_1280_X_720, { 0, INT_MIN, 100, -100 }, FULL_SCREEN, ONE_PIXEL },
         RectCase { "SecondRightEdgeBelowIntMin", SCREEN_1280_X_720, INSIDE, { INT_MIN + 5, 0, -100, 10 }, ONE_PIXEL },

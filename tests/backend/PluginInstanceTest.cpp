@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The instance behind each element: its construction, the position cache,
 // the mapping of playback events to browser events, the count of
 // instances that takes the controller with the last one, and the screen
@@ -121,18 +122,18 @@ void PrintTo(const EventCase& row, std::ostream* out)
     *out << "playback event " << row.playbackEvent;
 }
 
-class EventMappingTest : public PluginInstanceTest, public ::testing::WithParamInterface<EventCase> {
-};
+class EventMappingTest : public PluginInstanceTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(EventMappingTest, DeliversTheMatchingBrowserEvent)
 {
     TestElement element(m_Table);
     ASSERT_EQ(0, element.NewWithUrl(URL));
     RecordingBrowser::Clear();
-    IPlaybackController::PlaybackEvents event = static_cast<IPlaybackController::PlaybackEvents>(GetParam().playbackEvent);
+    IPlaybackController::PlaybackEvents event = static_cast<IPlaybackController::PlaybackEvents>(
+        GetParam().playbackEvent);
     PluginInstance::PlaybackEventHandler(event, InstanceOf(element));
-    const std::vector<int> expected
-        = GetParam().browserEvent < 0 ? std::vector<int>() : std::vector<int>({ GetParam().browserEvent });
+    const std::vector<int> expected = GetParam().browserEvent < 0 ? std::vector<int>()
+                                                                  : std::vector<int>({ GetParam().browserEvent });
     EXPECT_EQ(expected, RecordingBrowser::TypesFor(element.Handle()));
 }
 
@@ -149,7 +150,8 @@ TEST_F(PluginInstanceTest, HandlerWithoutInstanceDeliversNothing)
     IPlaybackController::PlaybackEvents event = IPlaybackController::EVENT_SEEK_COMPLETE;
     StderrCapture capture;
     PluginInstance::PlaybackEventHandler(event, nullptr);
-    EXPECT_EQ(Line("[VERBOSE]", "static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
+    EXPECT_EQ(Line("[VERBOSE]",
+                  "static void PluginInstance::PlaybackEventHandler(IPlaybackController::PlaybackEvents&, void*)",
                   ": 'seek complete' " + Address(nullptr)),
         capture.Text());
     EXPECT_TRUE(RecordingBrowser::Events().empty());
@@ -229,8 +231,9 @@ TEST_F(PluginInstanceTest, EveryPlaySendsTheUrl)
     EXPECT_EQ(0, m_Table.play(element.Handle()));
     EXPECT_EQ(0, m_Table.play(element.Handle()));
     EXPECT_EQ(2u,
-        capture.LinesWith(Line("[VERBOSE]", "virtual void PlaybackControllerProxy::SetPlaybackUrl(std::string)",
-                              ": '" + std::string(URL) + "'"))
+        capture
+            .LinesWith(Line("[VERBOSE]", "virtual void PlaybackControllerProxy::SetPlaybackUrl(std::string)",
+                ": '" + std::string(URL) + "'"))
             .size());
     EXPECT_EQ(1, Player().CallCount("vornstbapi_play"));
 }
@@ -251,8 +254,7 @@ void PrintTo(const ScreenCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ScreenSizeTest : public BackendTest, public ::testing::WithParamInterface<ScreenCase> {
-};
+class ScreenSizeTest : public BackendTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(ScreenSizeTest, GivesTheSizeOfTheCodes)
 {
@@ -276,13 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, ScreenSizeTest,
         ScreenCase { "Code2", 2, 99, 0, 0, true, 720, 576 }, ScreenCase { "Code3", 3, 99, 0, 0, true, 1280, 720 },
         ScreenCase { "Code4", 4, 99, 0, 0, true, 1920, 1080 }, ScreenCase { "Code5", 5, 7, 0, 0, false, 0, 0 },
         ScreenCase { "NegativeCode", -1, 7, 0, 0, false, 0, 0 },
-        ScreenCase { "CodeRefused", 3, 7, 1001, 0, false, 0, 0 },
-        ScreenCase { "Mode0", 0, 0, 0, 0, true, 720, 480 }, ScreenCase { "Mode1", 0, 1, 0, 0, true, 720, 480 },
-        ScreenCase { "Mode2", 0, 2, 0, 0, true, 720, 576 }, ScreenCase { "Mode3", 0, 3, 0, 0, true, 720, 576 },
-        ScreenCase { "Mode4", 0, 4, 0, 0, true, 1280, 720 }, ScreenCase { "Mode5", 0, 5, 0, 0, true, 1280, 720 },
-        ScreenCase { "Mode6", 0, 6, 0, 0, true, 1920, 1080 }, ScreenCase { "Mode7", 0, 7, 0, 0, true, 1920, 1080 },
-        ScreenCase { "Mode11", 0, 11, 0, 0, true, 1920, 1080 }, ScreenCase { "Mode12", 0, 12, 0, 0, false, 0, 0 },
-        ScreenCase { "NegativeMode", 0, -1, 0, 0, false, 0, 0 },
+        ScreenCase { "CodeRefused", 3, 7, 1001, 0, false, 0, 0 }, ScreenCase { "Mode0", 0, 0, 0, 0, true, 720, 480 },
+        ScreenCase { "Mode1", 0, 1, 0, 0, true, 720, 480 }, ScreenCase { "Mode2", 0, 2, 0, 0, true, 720, 576 },
+        ScreenCase { "Mode3", 0, 3, 0, 0, true, 720, 576 }, ScreenCase { "Mode4", 0, 4, 0, 0, true, 1280, 720 },
+        ScreenCase { "Mode5", 0, 5, 0, 0, true, 1280, 720 }, ScreenCase { "Mode6", 0, 6, 0, 0, true, 1920, 1080 },
+        ScreenCase { "Mode7", 0, 7, 0, 0, true, 1920, 1080 }, ScreenCase { "Mode11", 0, 11, 0, 0, true, 1920, 1080 },
+        ScreenCase { "Mode12", 0, 12, 0, 0, false, 0, 0 }, ScreenCase { "NegativeMode", 0, -1, 0, 0, false, 0, 0 },
         ScreenCase { "ModeRefused", 0, 7, 0, 2, false, 0, 0 }));
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls that the browser makes into the plug-in from inside its own
 // notify_event. On the dispatch thread the notification runs with the
 // adapter's callback lock, the controller's handler lock and the proxies'
@@ -206,9 +207,8 @@ TEST_P(ReentrancyTest, CallFromTheDispatchThreadsNotification)
 const OVB_Rect WINDOW = { 10, 10, 320, 240 };
 
 INSTANTIATE_TEST_SUITE_P(TableFunctions, ReentrancyTest,
-    ::testing::Values(
-        ReentrantCase { "Play", [](const Elements& e) { return e.table.play(e.delivering); }, -1,
-            "int g_play(OVB_t*)" },
+    ::testing::Values(ReentrantCase { "Play", [](const Elements& e) { return e.table.play(e.delivering); }, -1,
+                          "int g_play(OVB_t*)" },
         ReentrantCase { "PlayOther", [](const Elements& e) { return e.table.play(e.other); }, -1,
             "int g_play(OVB_t*)" },
         ReentrantCase { "Pause", [](const Elements& e) { return e.table.pause(e.delivering); }, -1,
@@ -266,15 +266,14 @@ INSTANTIATE_TEST_SUITE_P(TableFunctions, ReentrancyTest,
                 return first == 0 && second == 0 && third == 0 ? result : 99;
             },
             0, nullptr },
-        ReentrantCase { "InertOk", [](const Elements& e) { return e.table.inert_ok_a(e.delivering, nullptr, nullptr, nullptr); },
-            0, nullptr },
+        ReentrantCase { "InertOk",
+            [](const Elements& e) { return e.table.inert_ok_a(e.delivering, nullptr, nullptr, nullptr); }, 0, nullptr },
         ReentrantCase { "InertFail",
             [](const Elements& e) { return e.table.inert_fail_b(e.delivering, nullptr, nullptr, nullptr); }, -1,
             nullptr }),
     [](const ::testing::TestParamInfo<ReentrantCase>& info) { return std::string(info.param.name); });
 
-class BrowserThreadReentrancyTest : public ReentrancyTest {
-};
+class BrowserThreadReentrancyTest : public ReentrancyTest {};
 
 // A seek that the player refuses is reported as done inside g_set_position,
 // on the browser's thread; destroying the element there would free it while

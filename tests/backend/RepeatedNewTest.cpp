@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // g_new for a handle that already holds an instance: the browser made the
 // element twice. The second instance would replace the first in the
 // handle and leave it alive, so the count of instances would never return
@@ -17,8 +18,7 @@ namespace {
 const char* const NEW = "int g_new(OVB_t*, int, char**, char**, int)";
 const char* const BANNER_TITLE = "************** PlaybackController::Destroy() **********************\n";
 
-class RepeatedNewTest : public BackendTest {
-};
+class RepeatedNewTest : public BackendTest {};
 
 // Refused after its argument lines, before any instance is made: no second
 // "video resize", and the first instance keeps the handle and its URL.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Player reports whose new state, previous state or event lie outside the
 // player library's tables, negative values and the int limits included, as
 // a faulty or newer library might send them. Each is named "unknown" in
@@ -34,8 +35,7 @@ void PrintTo(const ReportCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class UnknownReportTest : public BackendTest, public ::testing::WithParamInterface<ReportCase> {
-};
+class UnknownReportTest : public BackendTest, public ::testing::WithParamInterface<ReportCase> {};
 
 // The element owns the player, which plays. The report is followed by an
 // end of media, whose "playback end" shows that the report before it has
@@ -51,7 +51,8 @@ TEST_P(UnknownReportTest, IsNamedUnknownAndChangesNothing)
 
     StderrCapture capture;
     ASSERT_TRUE(Player().Report(GetParam().previous, GetParam().next, GetParam().event));
-    ASSERT_TRUE(Player().Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA));
+    ASSERT_TRUE(
+        Player().Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA));
     ASSERT_TRUE(RecordingBrowser::WaitForEvents(element.Handle(), 1));
 
     EXPECT_EQ(std::vector<std::string>({ Line("[VERBOSE]", REACTION, ": " + GetParam().names) }),
@@ -61,8 +62,7 @@ TEST_P(UnknownReportTest, IsNamedUnknownAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, UnknownReportTest,
-    ::testing::Values(
-        ReportCase { "AllZero", 0, 0, 0, "'unknown' 'unknown' 'unknown'", {} },
+    ::testing::Values(ReportCase { "AllZero", 0, 0, 0, "'unknown' 'unknown' 'unknown'", {} },
         ReportCase { "AllMinusOne", -1, -1, -1, "'unknown' 'unknown' 'unknown'", {} },
         ReportCase { "JustBeyondTheTables", 9, 9, 12, "'unknown' 'unknown' 'unknown'", {} },
         ReportCase { "IntLimits", INT_MIN, INT_MAX, INT_MIN, "'unknown' 'unknown' 'unknown'", {} },

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strings that the browser hands the plug-in (media types, codecs,
 // argument names and values, URLs) reach diagnostic lines. A control
 // character in one of them must not end the line and start a forged one:
@@ -44,8 +45,7 @@ void PrintTo(const TypeCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class UntrustedTypeTest : public UntrustedTextTest, public ::testing::WithParamInterface<TypeCase> {
-};
+class UntrustedTypeTest : public UntrustedTextTest, public ::testing::WithParamInterface<TypeCase> {};
 
 // The answer is the one the raw type gives: the type is compared as it
 // came, only its printing changes.
@@ -64,10 +64,12 @@ TEST_P(UntrustedTypeTest, TypeAndCodecArePrintedEscaped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UntrustedTypeTest,
-    ::testing::Values(TypeCase { "ForgedLine", std::string("video/ogg") + FORGED, std::string("video/ogg") + FORGED_ESCAPED, -1 },
+    ::testing::Values(
+        TypeCase { "ForgedLine", std::string("video/ogg") + FORGED, std::string("video/ogg") + FORGED_ESCAPED, -1 },
         TypeCase { "SupportedPrefixWithNewline", "video/mp4\n", "video/mp4\\n", 0 },
         TypeCase { "CarriageReturnAndTab", "audio/mp3\r\t", "audio/mp3\\r\\t", -1 },
-        TypeCase { "OtherControlBytes", std::string("a\x01") + '\x1b' + "[2Kb\x1f\x7f", "a\\x01\\x1b[2Kb\\x1f\\x7f", -1 },
+        TypeCase { "OtherControlBytes", std::string("a\x01") + '\x1b' + "[2Kb\x1f\x7f", "a\\x01\\x1b[2Kb\\x1f\\x7f",
+            -1 },
         TypeCase { "BackslashAndHighBytesUnchanged", "video/\\n\xc3\xa9\xff", "video/\\n\xc3\xa9\xff", -1 }),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
 
@@ -88,7 +90,9 @@ TEST_F(UntrustedTextTest, ArgumentsAndUrlArePrintedEscaped)
     EXPECT_EQ(1u, capture.LinesWith(Line("[DEBUG]", NEW, ": \t'url\\r' 'x'")).size());
     EXPECT_EQ(1u, capture.LinesWith(Line("[DEBUG]", NEW, ": \t'url' '" + printedUrl + "'")).size());
     EXPECT_EQ(1u,
-        capture.LinesWith(Line("[INFO]", "virtual void PlaybackController::SetPlaybackUrl(std::string)", ": '" + printedUrl + "'"))
+        capture
+            .LinesWith(Line("[INFO]", "virtual void PlaybackController::SetPlaybackUrl(std::string)",
+                ": '" + printedUrl + "'"))
             .size());
     EXPECT_EQ(std::vector<std::string>({ "vornstbapi_play(\"" + url + "\")" }), Player().CallsTo("vornstbapi_play"));
     for (const std::string& line : capture.LinesWith("clip.mp4")) {

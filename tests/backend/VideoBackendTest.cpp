@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry points and the backend table, as the browser reaches them: the
 // exported functions and the functions that VideoInitialize puts in the
 // table.
@@ -72,11 +73,9 @@ void ExpectFilled(const VideoBackendFuncs& table)
     }
 }
 
-class VideoBackendTest : public BackendTest {
-};
+class VideoBackendTest : public BackendTest {};
 
 // ---- Media types -------------------------------------------------------
-
 
 struct MediaTypeCase {
     const char* type;
@@ -88,8 +87,7 @@ void PrintTo(const MediaTypeCase& row, std::ostream* out)
     *out << "'" << row.type << "'";
 }
 
-class MediaTypeTest : public BackendTest, public ::testing::WithParamInterface<MediaTypeCase> {
-};
+class MediaTypeTest : public BackendTest, public ::testing::WithParamInterface<MediaTypeCase> {};
 
 TEST_P(MediaTypeTest, AnswersFromTheListOfFive)
 {
@@ -97,7 +95,8 @@ TEST_P(MediaTypeTest, AnswersFromTheListOfFive)
     StderrCapture capture;
     EXPECT_EQ(row.result, VideoCanPlayType(row.type, 0, nullptr));
     const std::string type = row.type;
-    EXPECT_EQ(CanPlay(": type '" + type + "', 0 codecs:") + Supported(type) + CanPlay(row.result == 0 ? ": yes" : ": no"),
+    EXPECT_EQ(CanPlay(": type '" + type + "', 0 codecs:") + Supported(type)
+            + CanPlay(row.result == 0 ? ": yes" : ": no"),
         capture.Text());
 }
 
@@ -125,8 +124,7 @@ void PrintTo(const CodecCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class CodecTest : public BackendTest, public ::testing::WithParamInterface<CodecCase> {
-};
+class CodecTest : public BackendTest, public ::testing::WithParamInterface<CodecCase> {};
 
 // Codecs are only logged; a null type or codec string is shown as
 // "(null)", a null codec array logs no codecs.
@@ -140,10 +138,9 @@ TEST_P(CodecTest, LogsEachCodecAndAnswersByTheTypeAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecTest,
-    ::testing::Values(
-        CodecCase { "TwoCodecs", "audio/mp3", 2, { "mp4a.40.2", "avc1" }, false, 0,
-            CanPlay(": type 'audio/mp3', 2 codecs:") + CanPlay(": \t'mp4a.40.2'") + CanPlay(": \t'avc1'")
-                + Supported("audio/mp3") + CanPlay(": yes") },
+    ::testing::Values(CodecCase { "TwoCodecs", "audio/mp3", 2, { "mp4a.40.2", "avc1" }, false, 0,
+                          CanPlay(": type 'audio/mp3', 2 codecs:") + CanPlay(": \t'mp4a.40.2'") + CanPlay(": \t'avc1'")
+                              + Supported("audio/mp3") + CanPlay(": yes") },
         CodecCase { "CodecsOfAnUnsupportedType", "video/ogg", 1, { "theora" }, false, -1,
             CanPlay(": type 'video/ogg', 1 codecs:") + CanPlay(": \t'theora'") + Supported("video/ogg")
                 + CanPlay(": no") },
@@ -190,8 +187,7 @@ TEST_F(VideoBackendTest, InitializeSucceedsWhenThePlayerRefusesTheColourKey)
     ExpectFilled(table);
 }
 
-class VersionMismatchTest : public BackendTest, public ::testing::WithParamInterface<int> {
-};
+class VersionMismatchTest : public BackendTest, public ::testing::WithParamInterface<int> {};
 
 // The whole version is compared, minor number included; the table is
 // filled all the same, but nothing is started.
@@ -206,7 +202,8 @@ TEST_P(VersionMismatchTest, RefusesButFillsTheTable)
     EXPECT_EQ(-1, VideoInitialize(&browser, &table));
     ExpectFilled(table);
     const std::string browserVersion = std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
-    EXPECT_EQ(Line("[DEBUG]", INITIALIZE, ": ") + Line("[DEBUG]", INITIALIZE, ": Version used in browser: " + browserVersion)
+    EXPECT_EQ(Line("[DEBUG]", INITIALIZE, ": ")
+            + Line("[DEBUG]", INITIALIZE, ": Version used in browser: " + browserVersion)
             + Line("[DEBUG]", INITIALIZE, ": Sizes: 12 " + std::to_string(sizeof(VideoBackendFuncs)))
             + Line("[DEBUG]", INITIALIZE, ": Version used by backend: 1.3")
             + Line("[ERROR]", INITIALIZE, ": Different versions, bailing out"),
@@ -234,8 +231,7 @@ void PrintTo(const NullRecordCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class NullRecordTest : public BackendTest, public ::testing::WithParamInterface<NullRecordCase> {
-};
+class NullRecordTest : public BackendTest, public ::testing::WithParamInterface<NullRecordCase> {};
 
 // Nothing is copied or filled: the table keeps its bytes, and the
 // browser's record is not taken over (events still reach the record given
@@ -249,7 +245,8 @@ TEST_P(NullRecordTest, RefusesAndLeavesEverythingAsItWas)
     const VideoBackendFuncs before = table;
     {
         StderrCapture capture;
-        EXPECT_EQ(-1, VideoInitialize(GetParam().nullBrowser ? nullptr : &other, GetParam().nullBrowser ? &table : nullptr));
+        EXPECT_EQ(-1,
+            VideoInitialize(GetParam().nullBrowser ? nullptr : &other, GetParam().nullBrowser ? &table : nullptr));
         EXPECT_EQ(Line("[DEBUG]", INITIALIZE, ": ") + Line("[ERROR]", INITIALIZE, ": nsTable or backendFuncs == NULL"),
             capture.Text());
     }
@@ -276,8 +273,7 @@ void PrintTo(const InertCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class InertFunctionTest : public BackendTest, public ::testing::WithParamInterface<InertCase> {
-};
+class InertFunctionTest : public BackendTest, public ::testing::WithParamInterface<InertCase> {};
 
 // They use neither the handle nor their arguments, so a null handle, an
 // element or junk arguments make no difference, and they write nothing.
@@ -294,13 +290,18 @@ TEST_P(InertFunctionTest, AnswersItsFixedResultAndWritesNothing)
 void* const JUNK = reinterpret_cast<void*>(0x1);
 
 INSTANTIATE_TEST_SUITE_P(Functions, InertFunctionTest,
-    ::testing::Values(
-        InertCase { "InertOkA", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_ok_a(h, JUNK, nullptr, JUNK); }, 0 },
-        InertCase { "InertOkB", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_ok_b(h, JUNK, nullptr); }, 0 },
+    ::testing::Values(InertCase { "InertOkA",
+                          [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_ok_a(h, JUNK, nullptr, JUNK); },
+                          0 },
+        InertCase { "InertOkB", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_ok_b(h, JUNK, nullptr); },
+            0 },
         InertCase { "InertOkC", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_ok_c(h, -1); }, 0 },
-        InertCase { "InertFailA", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_a(h, JUNK, nullptr, JUNK); }, -1 },
-        InertCase { "InertFailB", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_b(h, JUNK, nullptr, JUNK); }, -1 },
-        InertCase { "InertFailC", [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_c(h, JUNK, nullptr, JUNK); }, -1 }));
+        InertCase { "InertFailA",
+            [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_a(h, JUNK, nullptr, JUNK); }, -1 },
+        InertCase { "InertFailB",
+            [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_b(h, JUNK, nullptr, JUNK); }, -1 },
+        InertCase { "InertFailC",
+            [](const VideoBackendFuncs& t, OVB_t* h) { return t.inert_fail_c(h, JUNK, nullptr, JUNK); }, -1 }));
 
 // Every output that is given is zeroed; the call succeeds only when all
 // three are given.
@@ -334,8 +335,7 @@ void PrintTo(const ForwardingCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ForwardingWithoutInstanceTest : public BackendTest, public ::testing::WithParamInterface<ForwardingCase> {
-};
+class ForwardingWithoutInstanceTest : public BackendTest, public ::testing::WithParamInterface<ForwardingCase> {};
 
 // A null handle and a handle that holds no instance give the same answer:
 // the entry line, the look-up's error line, -1.
@@ -374,12 +374,18 @@ INSTANTIATE_TEST_SUITE_P(Functions, ForwardingWithoutInstanceTest,
         ForwardingCase { "Pause", [](const VideoBackendFuncs& t, OVB_t* h) { return t.pause(h); },
             Entry("int g_pause(OVB_t*)", ": ") },
         ForwardingCase { "GetPosition",
-            [](const VideoBackendFuncs& t, OVB_t* h) { double seconds = 0.0; return t.get_position(h, &seconds); },
+            [](const VideoBackendFuncs& t, OVB_t* h) {
+                double seconds = 0.0;
+                return t.get_position(h, &seconds);
+            },
             NoEntry },
         ForwardingCase { "SetPosition", [](const VideoBackendFuncs& t, OVB_t* h) { return t.set_position(h, 1.5); },
             Entry("int g_set_position(OVB_t*, double)", ": 1.500000") },
         ForwardingCase { "GetDuration",
-            [](const VideoBackendFuncs& t, OVB_t* h) { double seconds = 0.0; return t.get_duration(h, &seconds); },
+            [](const VideoBackendFuncs& t, OVB_t* h) {
+                double seconds = 0.0;
+                return t.get_duration(h, &seconds);
+            },
             NoEntry },
         ForwardingCase { "SetDisplayRect",
             [](const VideoBackendFuncs& t, OVB_t* h) { return t.set_display_rect(h, SOME_RECT, SOME_RECT, nullptr); },
@@ -420,8 +426,7 @@ void PrintTo(const ArgumentCase& row, std::ostream* out)
     *out << row.name;
 }
 
-class ArgumentTest : public BackendTest, public ::testing::WithParamInterface<ArgumentCase> {
-};
+class ArgumentTest : public BackendTest, public ::testing::WithParamInterface<ArgumentCase> {};
 
 // The URL that the element plays is the value of the last argument whose
 // name begins with "url"; what g_new found shows in the player's play call.
@@ -433,8 +438,9 @@ TEST_P(ArgumentTest, TakesTheUrlFromTheLastUrlArgument)
     OVB_t handle { nullptr };
     {
         StderrCapture capture;
-        EXPECT_EQ(0, m_Table.new_instance(&handle, row.argc, row.nullNames ? nullptr : const_cast<char**>(names.data()),
-            row.nullValues ? nullptr : const_cast<char**>(values.data()), 0));
+        EXPECT_EQ(0,
+            m_Table.new_instance(&handle, row.argc, row.nullNames ? nullptr : const_cast<char**>(names.data()),
+                row.nullValues ? nullptr : const_cast<char**>(values.data()), 0));
         EXPECT_EQ(row.argumentLines, capture.LinesWith("arg = "));
     }
     ASSERT_NE(nullptr, handle.plugin_instance);
@@ -445,13 +451,11 @@ TEST_P(ArgumentTest, TakesTheUrlFromTheLastUrlArgument)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ArgumentTest,
-    ::testing::Values(
-        ArgumentCase { "LaterUrlReplacesEarlier", 2, { "url", "urlx" }, { "a", "b" }, false, false, "b",
-            { "arg = url val = a\n", "arg = urlx val = b\n" } },
+    ::testing::Values(ArgumentCase { "LaterUrlReplacesEarlier", 2, { "url", "urlx" }, { "a", "b" }, false, false, "b",
+                          { "arg = url val = a\n", "arg = urlx val = b\n" } },
         ArgumentCase { "OtherNamesIgnored", 3, { "src", "url", "width" }, { "x", "a", "640" }, false, false, "a",
             { "arg = src val = x\n", "arg = url val = a\n", "arg = width val = 640\n" } },
-        ArgumentCase { "CapitalsAreNoUrl", 1, { "URL" }, { "a" }, false, false, "",
-            { "arg = URL val = a\n" } },
+        ArgumentCase { "CapitalsAreNoUrl", 1, { "URL" }, { "a" }, false, false, "", { "arg = URL val = a\n" } },
         ArgumentCase { "ShortNameIsNoUrl", 1, { "ur" }, { "a" }, false, false, "", { "arg = ur val = a\n" } },
         ArgumentCase { "NoArguments", 0, {}, {}, false, false, "", {} },
         ArgumentCase { "NullNameArray", 2, {}, { "a", "b" }, true, false, "", {} },

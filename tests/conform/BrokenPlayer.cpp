@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libvornbroken.so: a player library for the conformance tests that breaks
 // one rule of the contract. It forwards every vornstbapi_* call to the
 // simulator, loaded privately, and delivers the simulator's reports to its
@@ -55,10 +56,10 @@ Fault FaultFromEnvironment()
     static const struct {
         const char* name;
         Fault fault;
-    } FAULTS[] = {{"late-reports", Fault::LateReports},     {"shuffled-reports", Fault::ShuffledReports},
-                  {"caller-thread", Fault::CallerThread},   {"seek-while-stopped", Fault::SeekWhileStopped},
-                  {"no-finished", Fault::NoFinished},       {"stop-ignored", Fault::StopIgnored},
-                  {"pause-hangs", Fault::PauseHangs}};
+    } FAULTS[] = { { "late-reports", Fault::LateReports }, { "shuffled-reports", Fault::ShuffledReports },
+        { "caller-thread", Fault::CallerThread }, { "seek-while-stopped", Fault::SeekWhileStopped },
+        { "no-finished", Fault::NoFinished }, { "stop-ignored", Fault::StopIgnored },
+        { "pause-hangs", Fault::PauseHangs } };
     const char* value = std::getenv("VORNBROKEN_FAULT");
     if (value == nullptr || *value == '\0' || std::strcmp(value, "none") == 0)
         return Fault::None;
@@ -90,7 +91,10 @@ public:
         return function;
     }
 
-    Fault TheFault() const { return m_Fault; }
+    Fault TheFault() const
+    {
+        return m_Fault;
+    }
 
     int SetCallback(vornstbapi_playbackEventCallback callback)
     {
@@ -135,9 +139,9 @@ private:
     }
 
     static void FromSimulator(vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                              vornstbapi_playbackEvent event)
+        vornstbapi_playbackEvent event)
     {
-        Instance().Receive(Report{previous, next, event});
+        Instance().Receive(Report { previous, next, event });
     }
 
     void Receive(Report report)
@@ -201,10 +205,10 @@ int SimulatorState(vornstbapi_playbackState* state)
 
 } // namespace
 
-#define FORWARD(name, params, args)                                                    \
-    int vornstbapi_##name params                                                       \
-    {                                                                                  \
-        return Forwarded<decltype(&vornstbapi_##name)>("vornstbapi_" #name) args;     \
+#define FORWARD(name, params, args)                                               \
+    int vornstbapi_##name params                                                  \
+    {                                                                             \
+        return Forwarded<decltype(&vornstbapi_##name)>("vornstbapi_" #name) args; \
     }
 
 extern "C" {
@@ -225,8 +229,8 @@ int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 int vornstbapi_setPositionInSeconds(int seconds)
 {
     vornstbapi_playbackState state = VORNSTBAPI_STATE_STOPPED;
-    if (BrokenPlayer::Instance().TheFault() == Fault::SeekWhileStopped && SimulatorState(&state) == 0 &&
-        state == VORNSTBAPI_STATE_STOPPED)
+    if (BrokenPlayer::Instance().TheFault() == Fault::SeekWhileStopped && SimulatorState(&state) == 0
+        && state == VORNSTBAPI_STATE_STOPPED)
         return 0;
     return Forwarded<decltype(&vornstbapi_setPositionInSeconds)>("vornstbapi_setPositionInSeconds")(seconds);
 }
@@ -253,14 +257,14 @@ int vornsim_status(VornSimStatus* status)
 FORWARD(play, (const char* url), (url))
 FORWARD(resume, (void), ())
 FORWARD(disableSubtitleTrack, (void), ())
-FORWARD(getSubtitleTracksDescription, (vornstbapi_subtitleTrack** tracks, int* count), (tracks, count))
+FORWARD(getSubtitleTracksDescription, (vornstbapi_subtitleTrack * *tracks, int* count), (tracks, count))
 FORWARD(setSubtitleTrack, (int track), (track))
 FORWARD(getSubtitleTrack, (int* track), (track))
 FORWARD(setDefaultAudioLanguage, (const char* language), (language))
 FORWARD(getDefaultAudioLanguage, (char** language), (language))
 FORWARD(setDigitalAudioOutput, (int output), (output))
 FORWARD(getDigitalAudioOutput, (int* output), (output))
-FORWARD(getAudioTracksDescription, (vornstbapi_audioTrack** tracks, int* count), (tracks, count))
+FORWARD(getAudioTracksDescription, (vornstbapi_audioTrack * *tracks, int* count), (tracks, count))
 FORWARD(setAudioTrack, (int track), (track))
 FORWARD(getAudioTrack, (int* track), (track))
 FORWARD(disableMute, (void), ())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libvornpartial.so: a player library that defines only the callback's
 // registration and the state read, as a box's library might that was
 // built from an older header. Nothing may be called through the rest.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs vornconform and checks its exit status, what it wrote, and that
 # exactly the expected checks failed, on its lines and in its JUnit file.
 #   -DCONFORM=path -DLIBRARY=path -DSTATUS=n [-DFAULT=name] [-DFAILURES=a;b]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's non-throwing allocations failing: the adapter's, the
 // playback controller's and an element's. The browser's calls must go on
 // without a crash and with the results of docs/faults.md, and a later

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Player-library faults as the browser sees them: each library function
 // that the plug-in calls fails, with each of 1, 2, 3, 1000, 1001 and 42,
 // at the moment a browser call (or the plug-in's reaction to a player
@@ -272,8 +273,7 @@ const BrowserFault BROWSER_FAULTS[] = {
         StopNeverCalled },
 };
 
-class BrowserFaultTest : public ::testing::TestWithParam<BrowserFault> {
-};
+class BrowserFaultTest : public ::testing::TestWithParam<BrowserFault> {};
 
 TEST_P(BrowserFaultTest, GivesThePromisedResultWithoutHanging)
 {
@@ -313,9 +313,11 @@ TEST(RegistrationRefusedByTheLibrary, LeavesPlaybackWorkingWithoutReports)
         {
             StderrCapture capture;
             EXPECT_EQ(0, browser.Initialize());
-            EXPECT_EQ(1u, capture.LinesWith("[ERROR] PlaybackController::PlaybackController(): failed to register "
-                                            "callback\n")
-                              .size());
+            EXPECT_EQ(1u,
+                capture
+                    .LinesWith("[ERROR] PlaybackController::PlaybackController(): failed to register "
+                               "callback\n")
+                    .size());
         }
         browser.NewOwner(0);
         EXPECT_EQ(1, Player().CallCount("vornstbapi_play"));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FaultBrowser.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A browser with two element slots for the fault tests, started with
 // VideoInitialize on the fake player and an EventAudit as its notify
 // function. The player follows every transition that the library accepts

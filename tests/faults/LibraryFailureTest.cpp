@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every function of the player library failing with every kind of result,
 // at the adapter: each adapter operation is made in a state in which its
 // call is allowed, its library function returns 1, 2, 3, 1000, 1001 or 42,
@@ -32,7 +33,10 @@ struct Outputs {
     vornstbapi_subtitleTrack* m_SubtitleTracks;
     vornstbapi_playbackState m_State;
 
-    bool operator==(const Outputs& other) const { return std::memcmp(this, &other, sizeof other) == 0; }
+    bool operator==(const Outputs& other) const
+    {
+        return std::memcmp(this, &other, sizeof other) == 0;
+    }
 };
 
 char g_sentinel_text[] = "sentinel";
@@ -135,8 +139,7 @@ const AdapterCall ADAPTER_CALLS[] = {
 };
 // clang-format on
 
-class LibraryFunctionFailing : public ::testing::TestWithParam<AdapterCall> {
-};
+class LibraryFunctionFailing : public ::testing::TestWithParam<AdapterCall> {};
 
 TEST_P(LibraryFunctionFailing, GivesTheMappedResultAtOnceAndLeavesTheOutputsAlone)
 {

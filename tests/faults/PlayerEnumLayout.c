@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The player library's two enumerations as a C compiler lays them out:
  * the library is C, so these are the sizes and alignments it passes and
  * stores them with. Compared with the plug-in's C++ view by

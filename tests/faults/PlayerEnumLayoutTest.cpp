@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library's enumerations seen from C++ hold every int the
 // library may report, so that a value outside their tables is a value and
 // not undefined behaviour, and they keep the C layout: the size and

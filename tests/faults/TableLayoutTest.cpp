@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend table as the browser lays it out: two ints and seventeen
 // function pointers, without padding, in the order of the interface. On
 // the box's 32-bit targets its size is 76, the figure the browser checks.
@@ -15,12 +16,28 @@ struct Slot {
     size_t m_Offset;
 };
 
-#define VB_SLOT(member) { #member, offsetof(VideoBackendFuncs, member) }
+#define VB_SLOT(member)                              \
+    {                                                \
+#member, offsetof(VideoBackendFuncs, member) \
+    }
 const Slot FUNCTION_SLOTS[] = {
-    VB_SLOT(new_instance), VB_SLOT(destroy), VB_SLOT(play), VB_SLOT(pause), VB_SLOT(inert_ok_a),
-    VB_SLOT(inert_ok_b), VB_SLOT(get_position), VB_SLOT(set_position), VB_SLOT(get_duration),
-    VB_SLOT(zero_outputs), VB_SLOT(set_display_rect), VB_SLOT(set_volume), VB_SLOT(set_playback_rate),
-    VB_SLOT(inert_fail_a), VB_SLOT(inert_fail_b), VB_SLOT(inert_fail_c), VB_SLOT(inert_ok_c),
+    VB_SLOT(new_instance),
+    VB_SLOT(destroy),
+    VB_SLOT(play),
+    VB_SLOT(pause),
+    VB_SLOT(inert_ok_a),
+    VB_SLOT(inert_ok_b),
+    VB_SLOT(get_position),
+    VB_SLOT(set_position),
+    VB_SLOT(get_duration),
+    VB_SLOT(zero_outputs),
+    VB_SLOT(set_display_rect),
+    VB_SLOT(set_volume),
+    VB_SLOT(set_playback_rate),
+    VB_SLOT(inert_fail_a),
+    VB_SLOT(inert_fail_b),
+    VB_SLOT(inert_fail_c),
+    VB_SLOT(inert_ok_c),
 };
 #undef VB_SLOT
 

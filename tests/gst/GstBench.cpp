@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GStreamer player library beside plain playbin with the same sinks,
 // side by side in one run on the same clip:
 // - start: vornstbapi_play to the report of "playing", against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GstLibrary.h"
 
 #include <dlfcn.h>

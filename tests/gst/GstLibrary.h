@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built GStreamer player library, opened with dlopen as a host opens a
 // player library, its functions looked up by name, and a recorder for the
 // reports it delivers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GStreamer player library's own contract, through dlopen as a host
 // calls it: the reports of a playback to its end, of each kind of failure,
 // of pauses and seeks, the result codes of calls the state or the media

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the headless GStreamer tests: fake sinks in real time even
 // when the machine has a display, set before anything loads the player.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small HTTP/1.1 server on 127.0.0.1 for the player's http:// URLs: it
 // serves one file at /clip (with byte ranges, so the player can seek, or
 // saying "Accept-Ranges: none"), 403 at /forbidden and 404 for every other path, one

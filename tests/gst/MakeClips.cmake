@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the test clips with gst-launch-1.0 in OUT, once per build tree:
 #   cmake -DGST_LAUNCH=path -DOUT=dir -P MakeClips.cmake
 # clip.webm   VP8/Vorbis, 320x180, 8 s, the SMPTE bars

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture, as people would look at it: under a virtual X server of
 // 1280 x 720 the plug-in plays a bright green clip over the GStreamer
 // player, and a screenshot must show green inside the element's display

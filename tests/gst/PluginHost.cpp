@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PluginHost.h"
 
 #include "GstLibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in as a browser's process loads it over the GStreamer player:
 // the player library first and globally (GstLibrary), then the built
 // libvideobackend.so, initialized with a recording browser.

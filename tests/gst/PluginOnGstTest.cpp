@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in over the GStreamer player, as the browser drives it: many
 // playbacks in a row must not leave threads or memory behind, and the
 // browser's calls must go on answering while the player's reports flow

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one scenario template through vbhost on a player library:
 #   cmake -DVBHOST=path -DPLAYER_LIB=path -DTEMPLATE=file.vbs -DOUT=file.vbs
 #         -DMEDIA="CLIP=url|OTHER=url|..." [-DARGS=a;b] -P RunScenario.cmake

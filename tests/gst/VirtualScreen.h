@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An X server of the test's own (Xvfb, 1280 x 720, 24 bits), started before
 // anything opens a display and stopped with the process, and screenshots
 // of its root window as pixels.

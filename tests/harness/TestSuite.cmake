@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the harness, the suites, the benchmarks and the fuzzers; the
 # harness joins the build before all of them, so each can call these.
 

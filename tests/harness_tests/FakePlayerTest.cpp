@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The other suites trust the fake's script; these cases hold it to what
 // its header promises.
 #include <gtest/gtest.h>
@@ -15,8 +16,14 @@ namespace {
 
 class FakePlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_Player.Reset(); }
-    void TearDown() override { m_Player.Reset(); }
+    void SetUp() override
+    {
+        m_Player.Reset();
+    }
+    void TearDown() override
+    {
+        m_Player.Reset();
+    }
 
     FakePlayer& m_Player = FakePlayer::Get();
 };
@@ -200,8 +207,7 @@ TEST_F(FakePlayerTest, LibraryThreadDeliversInOrderOffTheCallersThread)
     EXPECT_EQ(VORNSTBAPI_STATE_DEINITIALIZING, m_Player.State());
 
     ASSERT_EQ(4u, g_Reports.size());
-    const std::vector<int> triples { g_Reports[0].first, g_Reports[1].first, g_Reports[2].first,
-        g_Reports[3].first };
+    const std::vector<int> triples { g_Reports[0].first, g_Reports[1].first, g_Reports[2].first, g_Reports[3].first };
     EXPECT_EQ((std::vector<int> { 121, 261, 631, 384 }), triples);
     EXPECT_EQ(std::this_thread::get_id(), g_Reports[0].second);
     EXPECT_NE(std::this_thread::get_id(), g_Reports[1].second);

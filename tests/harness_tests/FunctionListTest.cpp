@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of the player library's functions (vornstbapi_functions.def)
 // against their declarations in the header: each entry's parameters are
 // those of the declaration, and the two name the same functions in the
@@ -17,7 +18,7 @@
 
 namespace {
 
-#define VORNSTBAPI_FUNCTION(name, parameters, arguments) \
+#define VORNSTBAPI_FUNCTION(name, parameters, arguments)                                \
     static_assert(std::is_same<decltype(&vornstbapi_##name), int(*) parameters>::value, \
         "vornstbapi_functions.def: the parameters of " #name " differ from the header's");
 #include "vornstbapi_functions.def"

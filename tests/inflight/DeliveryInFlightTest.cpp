@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An event delivery that is still inside the browser's notify_event on the
 // dispatch thread when the browser, on its own thread, destroys the element
 // that owns the player or starts another one. Neither call may return

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HeldBrowser.h"
 
 #include <atomic>
@@ -38,7 +39,8 @@ BrowserVideoFuncs HeldBrowser::Record()
     state.returned = false;
     state.step = 0;
     state.events.clear();
-    return BrowserVideoFuncs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION, &HeldBrowser::Notify };
+    return BrowserVideoFuncs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION,
+        &HeldBrowser::Notify };
 }
 
 void HeldBrowser::Arm(OVB_t* element)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A browser whose notify_event can be held: the first event that reaches
 // the armed element on a thread other than the browser's (the adapter's
 // dispatch thread) stays inside notify_event until the test releases it.

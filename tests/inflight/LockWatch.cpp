@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LockWatch.h"
 
 #include <errno.h>
@@ -72,7 +73,9 @@ void LockWatch::Stop()
 void LockWatch::Poke()
 {
     ::Watch& watch = TheWatch();
-    { std::lock_guard<std::mutex> lock(watch.mutex); }
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+    }
     watch.changed.notify_all();
 }
 

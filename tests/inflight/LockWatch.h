@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells a test when one chosen thread is about to wait for a lock that
 // another thread holds, without any time-out: the test binary links with
 // -Wl,--wrap=pthread_mutex_lock, so every pthread_mutex_lock of the plug-in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in loaded as the browser's process loads it: this executable
 // supplies the player library (the fake player, whose vornstbapi_*
 // functions it exports) and drives the built libvideobackend.so only
@@ -153,8 +154,8 @@ protected:
     static void WaitForDispatchThread()
     {
         const int reads = Player().CallCount("vornstbapi_getLengthInSeconds");
-        Player().ReportFromLibraryThread(
-            VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_SEEKING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED);
+        Player().ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_SEEKING,
+            VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED);
         ASSERT_TRUE(WaitUntil([reads] { return Player().CallCount("vornstbapi_getLengthInSeconds") > reads; }));
     }
 
@@ -209,14 +210,15 @@ TEST_F(BrowserHostTest, OneElementPlaysItsUrlToTheEnd)
     Player().ReportFromLibraryThread(VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE);
     Player().MoveTo(VORNSTBAPI_STATE_BUFFERING);
     ASSERT_TRUE(WaitUntil([] { return Player().WasCalled("vornstbapi_setVolume"); }));
-    EXPECT_EQ(std::vector<std::string>({ "vornstbapi_setWindowRect(100, 50, 640, 360)",
-                  "vornstbapi_setClipRect(100, 50, 640, 360)", "vornstbapi_setSpeed(512)", "vornstbapi_setVolume(50)" }),
+    EXPECT_EQ(
+        std::vector<std::string>({ "vornstbapi_setWindowRect(100, 50, 640, 360)",
+            "vornstbapi_setClipRect(100, 50, 640, 360)", "vornstbapi_setSpeed(512)", "vornstbapi_setVolume(50)" }),
         Only(Player().Calls(),
             { "vornstbapi_setWindowRect", "vornstbapi_setClipRect", "vornstbapi_setSpeed", "vornstbapi_setVolume" }));
     Player().MoveTo(VORNSTBAPI_STATE_PLAYING);
     ASSERT_TRUE(RecordingBrowser::WaitForEvents(handle, 4));
-    EXPECT_EQ(Types({ OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_DURATION_CHANGE,
-                  OVB_EVENT_SEEK_COMPLETE }),
+    EXPECT_EQ(
+        Types({ OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_DURATION_CHANGE, OVB_EVENT_SEEK_COMPLETE }),
         RecordingBrowser::TypesFor(handle));
 
     // 5. Position (from the cache between queries that ask) and duration.
@@ -248,7 +250,8 @@ TEST_F(BrowserHostTest, OneElementPlaysItsUrlToTheEnd)
     EXPECT_EQ(0, element.Destroy());
     EXPECT_EQ(nullptr, handle->plugin_instance);
     EXPECT_EQ(nullptr, Player().Callback());
-    EXPECT_EQ("vornstbapi_setPlaybackEventCallback(NULL)", Player().CallsTo("vornstbapi_setPlaybackEventCallback").back());
+    EXPECT_EQ("vornstbapi_setPlaybackEventCallback(NULL)",
+        Player().CallsTo("vornstbapi_setPlaybackEventCallback").back());
     EXPECT_EQ(1u, capture.LinesWith(DISPATCH_FINISHED).size());
     EXPECT_EQ(1u, capture.LinesWith(CONTROLLER_DESTROYED).size());
     EXPECT_EQ(1u, capture.LinesWith(BANNER_TITLE).size());
@@ -268,8 +271,8 @@ TEST_F(BrowserHostTest, TwoElementsTakeThePlayerFromEachOther)
     ASSERT_NO_FATAL_FAILURE(PlayUntilPlaying(second));
     EXPECT_EQ(std::vector<std::string>({ "vornstbapi_stop()", "vornstbapi_play(\"http://media/second.mp4\")" }),
         Only(Player().Calls(), { "vornstbapi_stop", "vornstbapi_play" }));
-    EXPECT_EQ(Types({ OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_DURATION_CHANGE,
-                  OVB_EVENT_SEEK_COMPLETE }),
+    EXPECT_EQ(
+        Types({ OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_VIDEO_RESIZE, OVB_EVENT_DURATION_CHANGE, OVB_EVENT_SEEK_COMPLETE }),
         RecordingBrowser::TypesFor(second.Handle()));
     EXPECT_EQ(4u, RecordingBrowser::EventsFor(first.Handle()).size());
     double duration = 0.0;

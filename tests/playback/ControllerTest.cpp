@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controller's life: creation, registration, stop, destruction, and the
 // lines it writes on the way.
 #include <functional>
@@ -20,8 +21,7 @@ void PrintTo(const StopCase& stop, std::ostream* out)
     *out << stop.name;
 }
 
-class StopTest : public PlaybackTest, public ::testing::WithParamInterface<StopCase> {
-};
+class StopTest : public PlaybackTest, public ::testing::WithParamInterface<StopCase> {};
 
 // Every attempt is one stop of the player and one pause of 100 ms before
 // the state is read; the player library answers at once here, so the
@@ -41,7 +41,10 @@ TEST_P(StopTest, RepeatsUntilThePlayerReportsStopped)
 INSTANTIATE_TEST_SUITE_P(Controller, StopTest,
     ::testing::Values(StopCase { "player stops at once", [](FakePlayer&) {}, true, 1 },
         StopCase { "player stops at the fifth attempt",
-            [](FakePlayer& player) { player.QueueResults("vornstbapi_stop", { 1, 1, 1, 1 }); }, true, 5 },
+            [](FakePlayer& player) {
+                player.QueueResults("vornstbapi_stop", { 1, 1, 1, 1 });
+            },
+            true, 5 },
         StopCase { "player never stops", [](FakePlayer& player) { player.SetResult("vornstbapi_stop", 1); }, false,
             301 },
         StopCase { "state cannot be read after the first stop",
@@ -81,9 +84,9 @@ TEST_F(PlaybackTest, ControllerMadeAfterDestroyStartsAfreshAndRegistersAgain)
 
     StderrCapture capture;
     IPlaybackController* controller = PlaybackController::GetInstance();
-    EXPECT_EQ((CallList { "[VERBOSE] PlaybackController::PlaybackController(): \n",
-                  "[VERBOSE] static IPlaybackController* PlaybackController::GetInstance(): " + Pointer(controller)
-                      + "\n" }),
+    EXPECT_EQ(
+        (CallList { "[VERBOSE] PlaybackController::PlaybackController(): \n",
+            "[VERBOSE] static IPlaybackController* PlaybackController::GetInstance(): " + Pointer(controller) + "\n" }),
         capture.Lines());
     EXPECT_EQ(CallList { "vornstbapi_setPlaybackEventCallback(callback)" }, m_Player.Calls());
     EXPECT_EQ(controller, PlaybackController::GetInstance());
@@ -117,8 +120,8 @@ TEST_F(PlaybackTest, ReportDuringConstructionMakesNoSecondController)
     m_Player.OnCall("vornstbapi_setPlaybackEventCallback", [&reported] {
         if (!reported) {
             reported = true;
-            PlaybackController::VornEventCallback(
-                VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_EVENT_NONE);
+            PlaybackController::VornEventCallback(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING,
+                VORNSTBAPI_EVENT_NONE);
         }
     });
 
@@ -126,7 +129,8 @@ TEST_F(PlaybackTest, ReportDuringConstructionMakesNoSecondController)
     IPlaybackController* controller = PlaybackController::GetInstance();
     ASSERT_TRUE(reported);
     EXPECT_EQ(1u, capture.LinesWith("PlaybackController::PlaybackController()").size());
-    EXPECT_EQ(CallList { "vornstbapi_setPlaybackEventCallback(callback)" }, m_Player.CallsTo("vornstbapi_setPlaybackEventCallback"));
+    EXPECT_EQ(CallList { "vornstbapi_setPlaybackEventCallback(callback)" },
+        m_Player.CallsTo("vornstbapi_setPlaybackEventCallback"));
     EXPECT_EQ(controller, PlaybackController::GetInstance());
 
     m_Player.ClearCalls();

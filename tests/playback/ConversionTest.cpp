@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's units turned into the player's: volume x100, rate x256,
 // whole seconds; values that would not fit an int never reach the player.
 #include <limits>
@@ -25,8 +26,7 @@ CallList Sent(const char* call)
     return call != nullptr ? CallList { call } : CallList {};
 }
 
-class VolumeTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {
-};
+class VolumeTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {};
 
 // The volume is kept whatever it is, so the start sends it again, or
 // refuses it again, rather than the previous one.
@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Conversions, VolumeTest,
         Conversion { 100.5, nullptr }, Conversion { NOT_A_NUMBER, nullptr }, Conversion { INFINITE, nullptr },
         Conversion { -INFINITE, nullptr }, Conversion { 1e300, nullptr }));
 
-class RateTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {
-};
+class RateTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {};
 
 // A refused rate is not kept: the start sends the initial 1.0.
 TEST_P(RateTest, IsSentNowAndAtTheNextStartOnlyWhenAccepted)
@@ -74,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Conversions, RateTest,
         Conversion { 32.5, nullptr }, Conversion { -32.5, nullptr }, Conversion { NOT_A_NUMBER, nullptr },
         Conversion { INFINITE, nullptr }));
 
-class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {
-};
+class SeekTest : public PlaybackTest, public ::testing::WithParamInterface<Conversion> {};
 
 // An accepted seek owes its "seek complete" to the next "playing"; a
 // refused value raises nothing.
@@ -134,8 +132,7 @@ void PrintTo(const SeekRefusal& refusal, std::ostream* out)
     *out << refusal.name;
 }
 
-class RefusedSeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekRefusal> {
-};
+class RefusedSeekTest : public PlaybackTest, public ::testing::WithParamInterface<SeekRefusal> {};
 
 // The browser is not left waiting for a seek the player will never make.
 TEST_P(RefusedSeekTest, CompletesAtOnceOnTheCallersThread)

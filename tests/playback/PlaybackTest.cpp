@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlaybackTest.h"
 
 #include <chrono>

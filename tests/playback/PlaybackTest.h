@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every playback test shares: a fake player that does what it is asked
 // (play -> playing, pause -> paused, resume -> playing, stop -> stopped),
 // virtual time, a recorder for playback events, and helpers that report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sharing the one player among elements: what an element's proxy hands to
 // the real controller, when it gives the player up, and who hears events.
 #include <algorithm>
@@ -25,10 +26,10 @@ std::string Registration(const PlaybackControllerProxy& proxy)
 // its URL takes the player over and plays.
 CallList PlainHandOver(const PlaybackControllerProxy& proxy, const std::string& url)
 {
-    return { "PlaybackController::SetPlaybackUrl: '" + url + "'", "PlaybackController::SetPlaybackWindow: 0/0/0/0 0/0/0/0",
-        "PlaybackController::SetVolume: 1.000000", "PlaybackController::SetPosition: 0.000000",
-        "PlaybackController::SetPlaybackRate: 1.000000", Registration(proxy), "PlaybackController::Play: ",
-        "PlaybackController::Play: '" + url + "'" };
+    return { "PlaybackController::SetPlaybackUrl: '" + url + "'",
+        "PlaybackController::SetPlaybackWindow: 0/0/0/0 0/0/0/0", "PlaybackController::SetVolume: 1.000000",
+        "PlaybackController::SetPosition: 0.000000", "PlaybackController::SetPlaybackRate: 1.000000",
+        Registration(proxy), "PlaybackController::Play: ", "PlaybackController::Play: '" + url + "'" };
 }
 
 // The previous owner's unregistration and stop, as its proxy does them.
@@ -88,8 +89,7 @@ void PrintTo(const HandOver& handOver, std::ostream* out)
     *out << handOver.name;
 }
 
-class HandOverTest : public PlaybackTest, public ::testing::WithParamInterface<HandOver> {
-};
+class HandOverTest : public PlaybackTest, public ::testing::WithParamInterface<HandOver> {};
 
 // The settings go over in a fixed order whatever order they were given in,
 // and the element registers last: the "seek complete" of the position
@@ -178,8 +178,7 @@ void PrintTo(const Volume& volume, std::ostream* out)
     *out << volume.name;
 }
 
-class ForgottenVolumeTest : public PlaybackTest, public ::testing::WithParamInterface<Volume> {
-};
+class ForgottenVolumeTest : public PlaybackTest, public ::testing::WithParamInterface<Volume> {};
 
 TEST_P(ForgottenVolumeTest, VolumeGivenWhileOwningThePlayerIsNotHandedOverAgain)
 {

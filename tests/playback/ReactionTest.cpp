@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controller's reaction to the player's reports: what it applies, what
 // it raises, and how it keeps the player where the browser wants it.
 #include <cmath>
@@ -63,8 +64,7 @@ void PrintTo(const Triple& triple, std::ostream* out)
          << ", " << PlaybackController::VornPlaybackEventString(static_cast<vornstbapi_playbackEvent>(triple.event));
 }
 
-class IgnoredReportTest : public PlaybackTest, public ::testing::WithParamInterface<Triple> {
-};
+class IgnoredReportTest : public PlaybackTest, public ::testing::WithParamInterface<Triple> {};
 
 // While playing: neither an event nor a player call, and the play state is
 // still playing afterwards (a seek goes to the player, it does not restart
@@ -107,8 +107,7 @@ void PrintTo(const Ending& ending, std::ostream* out)
     *out << PlaybackController::VornPlaybackEventString(static_cast<vornstbapi_playbackEvent>(ending.event));
 }
 
-class EndingTest : public PlaybackTest, public ::testing::WithParamInterface<Ending> {
-};
+class EndingTest : public PlaybackTest, public ::testing::WithParamInterface<Ending> {};
 
 // Only an end the browser did not cause itself is reported, and only then
 // does the next playback count as a new start.
@@ -140,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Reactions, EndingTest,
         Ending { VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED, { ENDED }, { RESIZE, DURATION, SEEKED }, true },
         Ending { VORNSTBAPI_EVENT_EXTERNAL_ACTION, {}, {}, false }));
 
-class PendingPositionTest : public PlaybackTest, public ::testing::WithParamInterface<Ending> {
-};
+class PendingPositionTest : public PlaybackTest, public ::testing::WithParamInterface<Ending> {};
 
 // A seek after the end starts the media again and goes to the position once
 // the player plays; the seek is kept for the restart, so it completes at
@@ -195,8 +193,7 @@ void PrintTo(const LiveCase& live, std::ostream* out)
     *out << "canPause " << live.canPause;
 }
 
-class LiveStreamTest : public PlaybackTest, public ::testing::WithParamInterface<LiveCase> {
-};
+class LiveStreamTest : public PlaybackTest, public ::testing::WithParamInterface<LiveCase> {};
 
 // Media the player cannot pause is stopped instead and started again from
 // its URL.
@@ -250,8 +247,7 @@ void PrintTo(const Keeping& keeping, std::ostream* out)
     *out << keeping.name;
 }
 
-class KeepingTest : public PlaybackTest, public ::testing::WithParamInterface<Keeping> {
-};
+class KeepingTest : public PlaybackTest, public ::testing::WithParamInterface<Keeping> {};
 
 TEST_P(KeepingTest, PlayerIsKeptWhereTheBrowserWantsIt)
 {
@@ -268,9 +264,8 @@ TEST_P(KeepingTest, PlayerIsKeptWhereTheBrowserWantsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, KeepingTest,
-    ::testing::Values(
-        Keeping { "playing while paused", true, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING,
-            { "vornstbapi_pause()" } },
+    ::testing::Values(Keeping { "playing while paused", true, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING,
+                          { "vornstbapi_pause()" } },
         Keeping { "paused while playing", false, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED,
             { "vornstbapi_resume()" } },
         Keeping { "paused while paused", true, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED, {} },
@@ -326,8 +321,7 @@ void PrintTo(const LengthReport& report, std::ostream* out)
     *out << PlaybackController::VornPlaybackStateString(static_cast<vornstbapi_playbackState>(report.state));
 }
 
-class LengthReportTest : public PlaybackTest, public ::testing::WithParamInterface<LengthReport> {
-};
+class LengthReportTest : public PlaybackTest, public ::testing::WithParamInterface<LengthReport> {};
 
 // The player gives a length only while it knows where it is in the media.
 TEST_P(LengthReportTest, NewMediaDescriptionReplacesTheCachedDuration)

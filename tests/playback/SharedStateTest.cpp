@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's thread changes the settings while the dispatch thread
 // applies them: under ThreadSanitizer this shows any unguarded member;
 // everywhere it shows that the player only ever receives whole settings.
@@ -23,11 +24,11 @@ TEST_F(PlaybackTest, SettingsChangedDuringReactionsReachThePlayerWhole)
     Element owner;
     owner.proxy.Play();
     for (int round = 0; round < ROUNDS; ++round) {
-        m_Player.ReportFromLibraryThread(
-            VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_EVENT_NONE);
+        m_Player.ReportFromLibraryThread(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING,
+            VORNSTBAPI_EVENT_NONE);
         m_Player.ReportFromLibraryThread(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
-        m_Player.ReportFromLibraryThread(
-            VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED);
+        m_Player.ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
+            VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED);
         const bool odd = round % 2 != 0;
         OVB_Rect window = odd ? OVB_Rect { 1, 1, 101, 101 } : OVB_Rect { 2, 2, 102, 102 };
         OVB_Rect clip = window;
@@ -44,8 +45,8 @@ TEST_F(PlaybackTest, SettingsChangedDuringReactionsReachThePlayerWhole)
             owner.proxy.Play();
         }
     }
-    m_Player.ReportFromLibraryThread(
-        VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
+    m_Player.ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING,
+        VORNSTBAPI_EVENT_END_OF_MEDIA);
     ASSERT_TRUE(WaitUntil([&owner] {
         const EventList events = owner.events.Events();
         return std::find(events.begin(), events.end(), ENDED) != events.end();

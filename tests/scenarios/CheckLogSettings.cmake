@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs vbhost with the plug-in's log level and log file in its environment
 # and checks the file: every line matches LINES, some line matches each regex
 # of REQUIRED, and no diagnostic line reached standard error.

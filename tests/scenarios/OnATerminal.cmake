@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # vbhost on a terminal (a pseudo-terminal from script(1)): the plug-in's
 # lines go to a log file that vbhost names, not between the progress
 # lines, and each element has a progress line of its own.

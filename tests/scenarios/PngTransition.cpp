@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds where a screenshot changes from one colour to another along a row:
 //   png_transition FILE RRGGBB RRGGBB
 // prints "X Y" for the first row (from the top) in which at least 20
@@ -59,8 +60,11 @@ bool Unfilter(const std::vector<uint8_t>& raw, Image& image)
             int left = at >= size_t(image.channels) ? out[at - image.channels] : 0;
             int up = above != nullptr ? above[at] : 0;
             int upLeft = above != nullptr && at >= size_t(image.channels) ? above[at - image.channels] : 0;
-            int predicted = filter == 1 ? left : filter == 2 ? up : filter == 3 ? (left + up) / 2
-                          : filter == 4 ? Paeth(left, up, upLeft) : 0;
+            int predicted = filter == 1 ? left
+                : filter == 2           ? up
+                : filter == 3           ? (left + up) / 2
+                : filter == 4           ? Paeth(left, up, upLeft)
+                                        : 0;
             out[at] = uint8_t(in[at] + predicted);
         }
     }
@@ -71,7 +75,7 @@ bool Read(const char* path, Image& image)
 {
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t SIGNATURE[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     if (bytes.size() < 8 || !std::equal(SIGNATURE, SIGNATURE + 8, bytes.begin()))
         return false;
     std::vector<uint8_t> compressed;
@@ -94,14 +98,14 @@ bool Read(const char* path, Image& image)
     }
     std::vector<uint8_t> raw((size_t(image.width) * image.channels + 1) * image.height);
     uLongf size = raw.size();
-    return uncompress(raw.data(), &size, compressed.data(), compressed.size()) == Z_OK && size == raw.size() &&
-           Unfilter(raw, image);
+    return uncompress(raw.data(), &size, compressed.data(), compressed.size()) == Z_OK && size == raw.size()
+        && Unfilter(raw, image);
 }
 
 std::array<int, 3> Colour(const char* text)
 {
     long value = std::strtol(text, nullptr, 16);
-    return {int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF)};
+    return { int(value >> 16 & 0xFF), int(value >> 8 & 0xFF), int(value & 0xFF) };
 }
 
 bool Is(const Image& image, uint32_t x, uint32_t y, const std::array<int, 3>& colour)

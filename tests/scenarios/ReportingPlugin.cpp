@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plug-in that dies of a sanitizer report as soon as the browser starts
 // it: one ordinary diagnostic line, then a report in the shape that the
 // sanitizers write, then the immediate exit with which they end a process.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs vbhost and checks its exit status and what it wrote.
 #   -DVBHOST=path -DARGS=a;b;c -DSTATUS=n [-DSTDERR=regex] [-DSTDOUT=regex] [-DINPUT=file]
 #   [-DARGS_LINE="shell-quoted arguments"] (instead of ARGS)

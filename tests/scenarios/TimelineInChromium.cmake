@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Renders the demo's timeline page in headless Chromium and checks what it
 # shows: both elements' lanes, the player handed to the second element at
 # the time its "play" ran, the second element's events; keeps a screenshot.

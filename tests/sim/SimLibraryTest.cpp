@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built simulator library as a host loads it: reports come from a
 // thread of the library's own, in order, and stop when the callback is
 // cleared. The simulated time runs a thousand times faster than real time,
@@ -31,7 +32,7 @@ std::vector<Seen> g_Seen;
 void Record(vornstbapi_playbackState previous, vornstbapi_playbackState next, vornstbapi_playbackEvent event)
 {
     std::lock_guard<std::mutex> lock(g_Mutex);
-    g_Seen.push_back(Seen{previous, next, event, std::this_thread::get_id()});
+    g_Seen.push_back(Seen { previous, next, event, std::this_thread::get_id() });
     g_Changed.notify_all();
 }
 
@@ -71,9 +72,8 @@ protected:
     bool WaitForStopped()
     {
         std::unique_lock<std::mutex> lock(g_Mutex);
-        return g_Changed.wait_for(lock, std::chrono::seconds(10), [] {
-            return !g_Seen.empty() && g_Seen.back().next == VORNSTBAPI_STATE_STOPPED;
-        });
+        return g_Changed.wait_for(lock, std::chrono::seconds(10),
+            [] { return !g_Seen.empty() && g_Seen.back().next == VORNSTBAPI_STATE_STOPPED; });
     }
 
     VornSimStatus Status()
@@ -101,11 +101,10 @@ TEST_F(SimLibraryTest, ReportsAPlaybackFromItsOwnThread)
         path.push_back(seen.next);
         EXPECT_NE(std::this_thread::get_id(), seen.thread);
     }
-    EXPECT_EQ((std::vector<vornstbapi_playbackState>{
-                  VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING,
-                  VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_FINISHED, VORNSTBAPI_STATE_DEINITIALIZING,
-                  VORNSTBAPI_STATE_STOPPED}),
-              path);
+    EXPECT_EQ((std::vector<vornstbapi_playbackState> { VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING,
+                  VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_FINISHED,
+                  VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED }),
+        path);
     EXPECT_EQ(VORNSTBAPI_EVENT_END_OF_MEDIA, Status().endEvent);
     EXPECT_STREQ("sim://short?duration=2", Status().url);
 }

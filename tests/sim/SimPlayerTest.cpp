@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated player's state machine, run in simulated time: each test
 // hands the player the moments it is to reach and reads the reports it
 // queued on the way.
@@ -74,13 +75,13 @@ TEST_F(SimPlayerTest, StartGoesThroughInitializingAndBufferingIntoPlaying)
 {
     ASSERT_EQ(SIM_RC_OK, m_Player.Play("sim://clip?duration=60"));
     EXPECT_EQ(INITIALIZING, m_Player.State());
-    EXPECT_EQ((Reports{{STOPPED, INITIALIZING, NONE}}), Drain());
+    EXPECT_EQ((Reports { { STOPPED, INITIALIZING, NONE } }), Drain());
     EXPECT_TRUE(RunUntil(399.0).empty());
-    EXPECT_EQ((Reports{{INITIALIZING, BUFFERING, NONE}}), RunUntil(400.0));
+    EXPECT_EQ((Reports { { INITIALIZING, BUFFERING, NONE } }), RunUntil(400.0));
     EXPECT_TRUE(RunUntil(999.0).empty());
-    EXPECT_EQ((Reports{{BUFFERING, PLAYING, NONE},
-                       {PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED}}),
-              RunUntil(1000.0));
+    EXPECT_EQ(
+        (Reports { { BUFFERING, PLAYING, NONE }, { PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED } }),
+        RunUntil(1000.0));
 }
 
 TEST_F(SimPlayerTest, LengthAndPauseAnswersWaitForTheMediaToOpen)
@@ -125,11 +126,11 @@ TEST_F(SimPlayerTest, ClipEndsFinishedThenDeinitializingThenStopped)
 {
     StartPlaying("sim://clip?duration=5");
     Drain();
-    EXPECT_EQ((Reports{{PLAYING, FINISHED, VORNSTBAPI_EVENT_END_OF_MEDIA}}), RunUntil(m_Player.Clock() + 5000.0));
+    EXPECT_EQ((Reports { { PLAYING, FINISHED, VORNSTBAPI_EVENT_END_OF_MEDIA } }), RunUntil(m_Player.Clock() + 5000.0));
     EXPECT_EQ(5, Position());
-    EXPECT_EQ((Reports{{FINISHED, DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA},
-                       {DEINITIALIZING, STOPPED, NONE}}),
-              RunUntil(m_Player.Clock() + 1000.0));
+    EXPECT_EQ(
+        (Reports { { FINISHED, DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA }, { DEINITIALIZING, STOPPED, NONE } }),
+        RunUntil(m_Player.Clock() + 1000.0));
     EXPECT_EQ(VORNSTBAPI_EVENT_END_OF_MEDIA, m_Player.EndEvent());
     EXPECT_EQ(SIM_RC_OK, m_Player.Play("sim://again"));
 }
@@ -140,9 +141,9 @@ TEST_F(SimPlayerTest, SeekGoesThroughSeekingAndBuffering)
     Drain();
     ASSERT_EQ(SIM_RC_OK, m_Player.SetPositionInSeconds(42));
     EXPECT_EQ(SEEKING, m_Player.State());
-    EXPECT_EQ((Reports{{PLAYING, SEEKING, NONE}}), Drain());
-    EXPECT_EQ((Reports{{SEEKING, BUFFERING, NONE}}), RunUntil(m_Player.Clock() + 100.0));
-    EXPECT_EQ((Reports{{BUFFERING, PLAYING, NONE}}), RunUntil(m_Player.Clock() + 300.0));
+    EXPECT_EQ((Reports { { PLAYING, SEEKING, NONE } }), Drain());
+    EXPECT_EQ((Reports { { SEEKING, BUFFERING, NONE } }), RunUntil(m_Player.Clock() + 100.0));
+    EXPECT_EQ((Reports { { BUFFERING, PLAYING, NONE } }), RunUntil(m_Player.Clock() + 300.0));
     EXPECT_EQ(42, Position());
 }
 
@@ -152,7 +153,7 @@ TEST_F(SimPlayerTest, SeekWhilePausedStaysPaused)
     ASSERT_EQ(SIM_RC_OK, m_Player.Pause());
     Drain();
     ASSERT_EQ(SIM_RC_OK, m_Player.SetPositionInSeconds(20));
-    EXPECT_EQ((Reports{{PAUSED, SEEKING, NONE}, {SEEKING, PAUSED, NONE}}), RunUntil(m_Player.Clock() + 5000.0));
+    EXPECT_EQ((Reports { { PAUSED, SEEKING, NONE }, { SEEKING, PAUSED, NONE } }), RunUntil(m_Player.Clock() + 5000.0));
     EXPECT_EQ(20, Position());
 }
 
@@ -173,11 +174,11 @@ TEST_F(SimPlayerTest, PauseHoldsThePositionAndResumePlaysOn)
     ASSERT_EQ(SIM_RC_OK, m_Player.Pause());
     EXPECT_EQ(PAUSED, m_Player.State());
     EXPECT_EQ(SIM_RC_OK, m_Player.Pause());
-    EXPECT_EQ((Reports{{PLAYING, PAUSED, NONE}}), Drain());
+    EXPECT_EQ((Reports { { PLAYING, PAUSED, NONE } }), Drain());
     RunUntil(m_Player.Clock() + 10000.0);
     EXPECT_EQ(3, Position());
     ASSERT_EQ(SIM_RC_OK, m_Player.Resume());
-    EXPECT_EQ((Reports{{PAUSED, PLAYING, NONE}}), Drain());
+    EXPECT_EQ((Reports { { PAUSED, PLAYING, NONE } }), Drain());
     RunUntil(m_Player.Clock() + 2000.0);
     EXPECT_EQ(5, Position());
 }
@@ -203,8 +204,9 @@ TEST_F(SimPlayerTest, StallBuffersOnceAtItsPosition)
     StartPlaying("sim://clip?duration=60&stall=5&buffering=2000");
     Drain();
     EXPECT_TRUE(RunUntil(m_Player.Clock() + 4900.0).empty());
-    EXPECT_EQ((Reports{{PLAYING, BUFFERING, VORNSTBAPI_EVENT_MEDIA_READ_STALLED}}), RunUntil(m_Player.Clock() + 100.0));
-    EXPECT_EQ((Reports{{BUFFERING, PLAYING, NONE}}), RunUntil(m_Player.Clock() + 2000.0));
+    EXPECT_EQ((Reports { { PLAYING, BUFFERING, VORNSTBAPI_EVENT_MEDIA_READ_STALLED } }),
+        RunUntil(m_Player.Clock() + 100.0));
+    EXPECT_EQ((Reports { { BUFFERING, PLAYING, NONE } }), RunUntil(m_Player.Clock() + 2000.0));
     EXPECT_EQ(5, Position());
     ASSERT_EQ(SIM_RC_OK, m_Player.SetPositionInSeconds(1));
     for (const SimReport& report : RunUntil(m_Player.Clock() + 20000.0))
@@ -217,14 +219,14 @@ TEST_F(SimPlayerTest, StopDeinitializesByExternalAction)
     Drain();
     ASSERT_EQ(SIM_RC_OK, m_Player.Stop());
     EXPECT_EQ(DEINITIALIZING, m_Player.State());
-    EXPECT_EQ((Reports{{PLAYING, DEINITIALIZING, VORNSTBAPI_EVENT_EXTERNAL_ACTION}}), Drain());
-    EXPECT_EQ((Reports{{DEINITIALIZING, STOPPED, NONE}}), RunUntil(m_Player.Clock() + 50.0));
+    EXPECT_EQ((Reports { { PLAYING, DEINITIALIZING, VORNSTBAPI_EVENT_EXTERNAL_ACTION } }), Drain());
+    EXPECT_EQ((Reports { { DEINITIALIZING, STOPPED, NONE } }), RunUntil(m_Player.Clock() + 50.0));
 }
 
 TEST_F(SimPlayerTest, InitialPositionAndSpeedApplyToTheNextPlayback)
 {
-    ASSERT_EQ(SIM_RC_OK, m_Player.Settings().Set(SimSetting::InitialPosition, STOPPED, {30}));
-    ASSERT_EQ(SIM_RC_OK, m_Player.Settings().Set(SimSetting::InitialSpeed, STOPPED, {512}));
+    ASSERT_EQ(SIM_RC_OK, m_Player.Settings().Set(SimSetting::InitialPosition, STOPPED, { 30 }));
+    ASSERT_EQ(SIM_RC_OK, m_Player.Settings().Set(SimSetting::InitialSpeed, STOPPED, { 512 }));
     StartPlaying("sim://clip?duration=60");
     RunUntil(m_Player.Clock() + 1000.0);
     EXPECT_EQ(32, Position());
@@ -249,16 +251,16 @@ TEST_P(SimPlayerFailure, EndsWithDeinitializingAndTheErrorEvent)
     ASSERT_EQ(SIM_RC_OK, m_Player.Play(given.url));
     Reports reports = RunUntil(60000.0);
     ASSERT_GE(reports.size(), 2u);
-    EXPECT_EQ((SimReport{given.failingState, DEINITIALIZING, given.event}), reports[reports.size() - 2]);
-    EXPECT_EQ((SimReport{DEINITIALIZING, STOPPED, NONE}), reports.back());
+    EXPECT_EQ((SimReport { given.failingState, DEINITIALIZING, given.event }), reports[reports.size() - 2]);
+    EXPECT_EQ((SimReport { DEINITIALIZING, STOPPED, NONE }), reports.back());
     EXPECT_EQ(given.event, m_Player.EndEvent());
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, SimPlayerFailure, ::testing::Values(
-    FailureCase{"sim://clip?fail=open", INITIALIZING, VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED},
-    FailureCase{"rtsp://camera/stream", INITIALIZING, VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED},
-    FailureCase{"sim://clip?fail=format", BUFFERING, VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED},
-    FailureCase{"sim://clip?fail=read&failat=2", PLAYING, VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED}));
+INSTANTIATE_TEST_SUITE_P(Urls, SimPlayerFailure,
+    ::testing::Values(FailureCase { "sim://clip?fail=open", INITIALIZING, VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED },
+        FailureCase { "rtsp://camera/stream", INITIALIZING, VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED },
+        FailureCase { "sim://clip?fail=format", BUFFERING, VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED },
+        FailureCase { "sim://clip?fail=read&failat=2", PLAYING, VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED }));
 
 TEST_F(SimPlayerTest, ReadFailureHappensAtItsPosition)
 {
@@ -280,7 +282,7 @@ struct RefusalCase {
 
 int Volume50(SimPlayer& player)
 {
-    return player.Settings().Set(SimSetting::Volume, player.State(), {50});
+    return player.Settings().Set(SimSetting::Volume, player.State(), { 50 });
 }
 
 int ReadLength(SimPlayer& player)
@@ -290,23 +292,31 @@ int ReadLength(SimPlayer& player)
 }
 
 const RefusalCase REFUSALS[] = {
-    {"PlayWhilePlaying", [](SimPlayer& p) { return p.Play("sim://b"); }, 1000.0, SIM_RC_WRONG_STATE},
-    {"PlayWithoutUrl", [](SimPlayer& p) { return p.Play(nullptr); }, -1.0, SIM_RC_BAD_ARGUMENT},
-    {"PauseWhileStopped", [](SimPlayer& p) { return p.Pause(); }, -1.0, SIM_RC_WRONG_STATE},
-    {"PauseWhileInitializing", [](SimPlayer& p) { return p.Pause(); }, 0.0, SIM_RC_WRONG_STATE},
-    {"ResumeWhilePlaying", [](SimPlayer& p) { return p.Resume(); }, 1000.0, SIM_RC_WRONG_STATE},
-    {"StopWhileStopped", [](SimPlayer& p) { return p.Stop(); }, -1.0, SIM_RC_WRONG_STATE},
-    {"SeekWhileBuffering", [](SimPlayer& p) { return p.SetPositionInSeconds(5); }, 500.0, SIM_RC_WRONG_STATE},
-    {"SeekBeforeTheStart", [](SimPlayer& p) { return p.SetPositionInSeconds(-1); }, 1000.0, SIM_RC_BAD_ARGUMENT},
-    {"LengthWhileBuffering", ReadLength, 500.0, SIM_RC_WRONG_STATE},
-    {"VolumeWhileStopped", Volume50, -1.0, SIM_RC_WRONG_STATE},
-    {"VolumeWhileInitializing", Volume50, 0.0, SIM_RC_OK},
-    {"SpeedBeyond32", [](SimPlayer& p) { return p.SetSpeed(32 * 256 + 1); }, 1000.0, SIM_RC_BAD_ARGUMENT},
-    {"SpeedWhileStopped", [](SimPlayer& p) { return p.SetSpeed(512); }, -1.0, SIM_RC_WRONG_STATE},
-    {"SpeedAndPositionWhileBuffering", [](SimPlayer& p) { return p.SetSpeedAndPositionInSeconds(256, 3); }, 500.0, SIM_RC_WRONG_STATE},
-    {"InitialSpeedWhilePlaying", [](SimPlayer& p) { return p.Settings().Set(SimSetting::InitialSpeed, p.State(), {512}); }, 1000.0, SIM_RC_WRONG_STATE},
-    {"ScreenSizeCode5", [](SimPlayer& p) { return p.Settings().Set(SimSetting::ScreenSize, p.State(), {5}); }, -1.0, SIM_RC_BAD_ARGUMENT},
-    {"ColorKeyWhileStopped", [](SimPlayer& p) { return p.Settings().Set(SimSetting::ColorKey, p.State(), {8, 8, 16}); }, -1.0, SIM_RC_OK},
+    { "PlayWhilePlaying", [](SimPlayer& p) { return p.Play("sim://b"); }, 1000.0, SIM_RC_WRONG_STATE },
+    { "PlayWithoutUrl", [](SimPlayer& p) { return p.Play(nullptr); }, -1.0, SIM_RC_BAD_ARGUMENT },
+    { "PauseWhileStopped", [](SimPlayer& p) { return p.Pause(); }, -1.0, SIM_RC_WRONG_STATE },
+    { "PauseWhileInitializing", [](SimPlayer& p) { return p.Pause(); }, 0.0, SIM_RC_WRONG_STATE },
+    { "ResumeWhilePlaying", [](SimPlayer& p) { return p.Resume(); }, 1000.0, SIM_RC_WRONG_STATE },
+    { "StopWhileStopped", [](SimPlayer& p) { return p.Stop(); }, -1.0, SIM_RC_WRONG_STATE },
+    { "SeekWhileBuffering", [](SimPlayer& p) { return p.SetPositionInSeconds(5); }, 500.0, SIM_RC_WRONG_STATE },
+    { "SeekBeforeTheStart", [](SimPlayer& p) { return p.SetPositionInSeconds(-1); }, 1000.0, SIM_RC_BAD_ARGUMENT },
+    { "LengthWhileBuffering", ReadLength, 500.0, SIM_RC_WRONG_STATE },
+    { "VolumeWhileStopped", Volume50, -1.0, SIM_RC_WRONG_STATE },
+    { "VolumeWhileInitializing", Volume50, 0.0, SIM_RC_OK },
+    { "SpeedBeyond32", [](SimPlayer& p) { return p.SetSpeed(32 * 256 + 1); }, 1000.0, SIM_RC_BAD_ARGUMENT },
+    { "SpeedWhileStopped", [](SimPlayer& p) { return p.SetSpeed(512); }, -1.0, SIM_RC_WRONG_STATE },
+    { "SpeedAndPositionWhileBuffering", [](SimPlayer& p) { return p.SetSpeedAndPositionInSeconds(256, 3); }, 500.0,
+        SIM_RC_WRONG_STATE },
+    { "InitialSpeedWhilePlaying",
+        [](SimPlayer& p) { return p.Settings().Set(SimSetting::InitialSpeed, p.State(), { 512 }); }, 1000.0,
+        SIM_RC_WRONG_STATE },
+    { "ScreenSizeCode5", [](SimPlayer& p) { return p.Settings().Set(SimSetting::ScreenSize, p.State(), { 5 }); }, -1.0,
+        SIM_RC_BAD_ARGUMENT },
+    { "ColorKeyWhileStopped",
+        [](SimPlayer& p) {
+            return p.Settings().Set(SimSetting::ColorKey, p.State(), { 8, 8, 16 });
+        },
+        -1.0, SIM_RC_OK },
 };
 
 void PrintTo(const RefusalCase& given, std::ostream* out)
@@ -333,16 +343,16 @@ TEST_P(SimPlayerRefusal, AnswersAsTheStateAllows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SimPlayerRefusal, ::testing::ValuesIn(REFUSALS),
-                         [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(SimSettings, RefusedValuesLeaveTheStoredOnes)
 {
     SimSettings settings;
-    EXPECT_EQ(SIM_RC_OK, settings.Set(SimSetting::WindowRect, PLAYING, {100, 50, 640, 360}));
-    EXPECT_EQ(SIM_RC_BAD_ARGUMENT, settings.Set(SimSetting::WindowRect, PLAYING, {100, 50, -1, 360}));
-    SimSettings::Values values{};
+    EXPECT_EQ(SIM_RC_OK, settings.Set(SimSetting::WindowRect, PLAYING, { 100, 50, 640, 360 }));
+    EXPECT_EQ(SIM_RC_BAD_ARGUMENT, settings.Set(SimSetting::WindowRect, PLAYING, { 100, 50, -1, 360 }));
+    SimSettings::Values values {};
     EXPECT_EQ(SIM_RC_OK, settings.Get(SimSetting::WindowRect, PLAYING, values));
-    EXPECT_EQ((SimSettings::Values{100, 50, 640, 360}), values);
+    EXPECT_EQ((SimSettings::Values { 100, 50, 640, 360 }), values);
     EXPECT_EQ(SIM_RC_WRONG_STATE, settings.Get(SimSetting::WindowRect, STOPPED, values));
     EXPECT_EQ(3, settings.Peek(SimSetting::ScreenSize)[0]);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AdapterTest.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the adapter's suites share: a fresh fake player and virtual time for
 // every test, recording client callbacks, and a gate to hold a thread.
 //

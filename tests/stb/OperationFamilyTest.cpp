@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AdapterTest.h"
 
 #include <cctype>
@@ -19,7 +20,10 @@ struct MaskRow {
     std::set<int> states;
     bool readsState;
 
-    bool Allows(int state) const { return !readsState || states.count(state) > 0; }
+    bool Allows(int state) const
+    {
+        return !readsState || states.count(state) > 0;
+    }
 };
 
 const MaskRow MEDIA_OPEN { { INITIALIZING, PLAYING, PAUSED, SEEKING, BUFFERING }, true };
@@ -55,9 +59,8 @@ struct Outs {
         for (int i = 0; i < 4; ++i) {
             written += ints[i] != untouched.ints[i];
         }
-        return written + (count != untouched.count) + (text != untouched.text)
-            + (audioTracks != untouched.audioTracks) + (subtitleTracks != untouched.subtitleTracks)
-            + (state != untouched.state);
+        return written + (count != untouched.count) + (text != untouched.text) + (audioTracks != untouched.audioTracks)
+            + (subtitleTracks != untouched.subtitleTracks) + (state != untouched.state);
     }
 };
 
@@ -187,7 +190,10 @@ protected:
         m_Player.SetDefaultAudioLanguage("de");
     }
 
-    bool IsStateRead() const { return FunctionOf(GetParam().call) == STATE_READ; }
+    bool IsStateRead() const
+    {
+        return FunctionOf(GetParam().call) == STATE_READ;
+    }
 
     std::vector<std::string> ExpectedCalls(bool called) const
     {
@@ -267,8 +273,20 @@ TEST(StateToMaskTest, GivesOneBitPerStateAndUnknownOutsideOneToEight)
         int state;
         int mask;
     } cases[] = {
-        { 1, 0x2 }, { 2, 0x4 }, { 3, 0x8 }, { 4, 0x10 }, { 5, 0x20 }, { 6, 0x40 }, { 7, 0x80 }, { 8, 0x100 },
-        { 0, 0x10000 }, { 9, 0x10000 }, { -1, 0x10000 }, { 16, 0x10000 }, { 31, 0x10000 }, { 32, 0x10000 },
+        { 1, 0x2 },
+        { 2, 0x4 },
+        { 3, 0x8 },
+        { 4, 0x10 },
+        { 5, 0x20 },
+        { 6, 0x40 },
+        { 7, 0x80 },
+        { 8, 0x100 },
+        { 0, 0x10000 },
+        { 9, 0x10000 },
+        { -1, 0x10000 },
+        { 16, 0x10000 },
+        { 31, 0x10000 },
+        { 32, 0x10000 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.mask, StateToMask(c.state)) << "state " << c.state;

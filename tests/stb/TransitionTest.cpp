@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AdapterTest.h"
 
 #include "stb/VornFsmStateWaiter.h"
@@ -119,8 +120,7 @@ void PrintTo(const StartingPoint& point, std::ostream* out)
     *out << point.transition.name << " from state " << point.state;
 }
 
-class FailingReadTest : public AdapterTest, public ::testing::WithParamInterface<StartingPoint> {
-};
+class FailingReadTest : public AdapterTest, public ::testing::WithParamInterface<StartingPoint> {};
 
 TEST_P(FailingReadTest, FailedCheckReadRefusesWithItsCode)
 {
@@ -160,8 +160,7 @@ void PrintTo(const WaiterLimit& limit, std::ostream* out)
     *out << limit.limitMs << " ms";
 }
 
-class WaiterLimitTest : public AdapterTest, public ::testing::WithParamInterface<WaiterLimit> {
-};
+class WaiterLimitTest : public AdapterTest, public ::testing::WithParamInterface<WaiterLimit> {};
 
 TEST_P(WaiterLimitTest, PollsOncePerWholeHundredMilliseconds)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Player libraries that misbehave in the ways a box's library can: state
 // reads that block for seconds, reports from several threads at once,
 // reports on the caller's thread from inside a library call, a flood of
@@ -10,12 +11,12 @@
 // test's verdict.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <future>
-#include <chrono>
-#include <atomic>
 #include <memory>
 #include <random>
 #include <string>
@@ -71,7 +72,10 @@ protected:
         m_Driver.reset(new BrowserDriver(m_Audit, 3));
     }
 
-    void TearDown() override { m_Player.Reset(); }
+    void TearDown() override
+    {
+        m_Player.Reset();
+    }
 
     void Perform(BrowserCommand::Operation operation, int slot, double value = 0.0)
     {
@@ -330,25 +334,31 @@ struct BlockedCall {
 const OVB_Rect WINDOW = { 100, 100, 640, 360 };
 
 const BlockedCall BLOCKED_CALLS[] = {
-    { "g_new", [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) {
-         char name[] = "url";
-         char value[] = "http://box.local/other.mp4";
-         char* argn[] = { name };
-         char* argv[] = { value };
-         return table.new_instance(&other, 1, argn, argv, 0);
-     }, 0, 0 },
+    { "g_new",
+        [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) {
+            char name[] = "url";
+            char value[] = "http://box.local/other.mp4";
+            char* argn[] = { name };
+            char* argv[] = { value };
+            return table.new_instance(&other, 1, argn, argv, 0);
+        },
+        0, 0 },
     { "g_set_volume of an element without the player",
         [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) { return table.set_volume(&other, 0.5); }, 0, 0 },
-    { "g_play, start", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 38, 3000 },
+    { "g_play, start", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 38,
+        3000 },
     { "g_get_position, asking the player",
         [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
             double seconds = 0.0;
             return table.get_position(&element, &seconds);
-        }, 1, 0 },
-    { "g_get_duration", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
-         double seconds = 0.0;
-         return table.get_duration(&element, &seconds);
-     }, 1, 0 },
+        },
+        1, 0 },
+    { "g_get_duration",
+        [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
+            double seconds = 0.0;
+            return table.get_duration(&element, &seconds);
+        },
+        1, 0 },
     { "g_set_volume", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.set_volume(&element, 0.5); },
         1, 0 },
     { "g_set_playback_rate",
@@ -356,18 +366,21 @@ const BlockedCall BLOCKED_CALLS[] = {
     { "g_set_display_rect",
         [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
             return table.set_display_rect(&element, WINDOW, WINDOW, nullptr);
-        }, 3, 0 },
+        },
+        3, 0 },
     { "g_set_position",
         [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.set_position(&element, 30.0); }, 2, 0 },
     { "g_pause", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.pause(&element); }, 31, 3000 },
-    { "g_play, resume", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 31, 3000 },
+    { "g_play, resume", [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) { return table.play(&element); }, 31,
+        3000 },
     { "g_play of another element, hand-over",
         [](VideoBackendFuncs& table, OVB_t&, OVB_t& other) { return table.play(&other); }, 70, 6100 },
     { "g_play back, the player never starting",
         [](VideoBackendFuncs& table, OVB_t& element, OVB_t&) {
             FakePlayer::Get().SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_STOPPED);
             return table.play(&element);
-        }, 70, 6100 },
+        },
+        70, 6100 },
 };
 
 TEST_F(OneElementTest, BlockingStateReadsCostTheBrowserOnlyTheirOwnTime)
@@ -434,8 +447,8 @@ TEST_F(OneElementTest, ReportsAfterUnregistrationLeaveTheNextElementsMediaPlayin
     m_Audit.Destroyed(&m_Element);
     ASSERT_EQ(nullptr, m_Player.Callback());
 
-    EXPECT_TRUE(m_Player.ReportToLastCallback(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_FINISHED,
-        VORNSTBAPI_EVENT_NONE));
+    EXPECT_TRUE(
+        m_Player.ReportToLastCallback(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_FINISHED, VORNSTBAPI_EVENT_NONE));
     EXPECT_TRUE(m_Player.ReportToLastCallback(VORNSTBAPI_STATE_FINISHED, VORNSTBAPI_STATE_DEINITIALIZING,
         VORNSTBAPI_EVENT_END_OF_MEDIA));
     ASSERT_EQ(0, New(m_Other));
@@ -470,7 +483,8 @@ TEST_F(OneElementTest, DispatchThreadThatCannotStartLeavesTheLibraryUnregistered
         EXPECT_EQ(0, Play(m_Element));
         lines = capture.LinesWith("failed to register callback");
     }
-    EXPECT_EQ(std::vector<std::string> { "[ERROR] PlaybackController::PlaybackController(): failed to register callback\n" },
+    EXPECT_EQ(
+        std::vector<std::string> { "[ERROR] PlaybackController::PlaybackController(): failed to register callback\n" },
         lines);
     EXPECT_FALSE(DispatchControl::DispatchThreadAlive());
     EXPECT_EQ(nullptr, m_Player.Callback());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library's side of the stress test. On a thread of its own it
 // moves the fake player's state at random and reports every move from the
 // library's thread, in bursts of up to a few hundred, faster than the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second VideoInitialize while an element plays and the adapter's
 // dispatch thread delivers its events. The interface lets the browser call
 // it again, and it copies the browser's record again; the dispatch thread

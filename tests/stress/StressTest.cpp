@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in under load: random browser commands on one browser thread
 // across several elements, random player reports at a high rate from the
 // library's thread, and library calls failing at random, for a bounded
@@ -13,9 +14,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,12 +152,10 @@ void PrintFigures(const char* name, const BrowserDriver& driver, const PlayerCha
         name, chaos.Reports(), reports, tally.Handled(), tally.Refused(), player.DroppedReports());
     std::printf("[ STRESS   ] %s: %lld browser events (%lld on the dispatch thread), %lld library failures "
                 "injected, controller destroyed %lld times, %lld log lines\n",
-        name, audit.Events(), audit.EventsOffBrowserThread(), chaos.FailuresInjected(), tally.Banners(),
-        tally.Lines());
+        name, audit.Events(), audit.EventsOffBrowserThread(), chaos.FailuresInjected(), tally.Banners(), tally.Lines());
 }
 
-class StressTest : public ::testing::TestWithParam<StressCase> {
-};
+class StressTest : public ::testing::TestWithParam<StressCase> {};
 
 TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
 {
@@ -192,8 +191,8 @@ TEST_P(StressTest, HoldsUnderRandomCommandsReportsAndFailures)
     log.Restore();
     LogTally tally;
     ASSERT_TRUE(tally.AddFile(log.Path()));
-    const long long reports
-        = FakePlayer::Get().DeliveredReports() + chaos.HostileReportsDelivered() + reportsInsideCalls;
+    const long long reports = FakePlayer::Get().DeliveredReports() + chaos.HostileReportsDelivered()
+        + reportsInsideCalls;
     const RunVerdict verdict(driver, audit, tally, reports);
     PrintFigures(config.m_Name, driver, chaos, audit, tally, reports, realSeconds,
         static_cast<double>(time.SleptUs()) / 1e6);

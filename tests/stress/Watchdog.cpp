@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Watchdog.h"
 
 #include <sys/prctl.h>

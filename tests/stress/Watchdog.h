@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ends a run that has stopped making progress, as a deadlock would stop it.
 //
 // Each watched thread reports progress and names what it does next; when a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stress test's watchdog, on a clock that the test moves: it must end
 // the process, naming the stuck thread and its phase, once a watched
 // thread has been quiet for longer than the limit, and only then.
@@ -21,7 +22,10 @@ protected:
     {
     }
 
-    void Advance(std::chrono::milliseconds step) { m_Now += step; }
+    void Advance(std::chrono::milliseconds step)
+    {
+        m_Now += step;
+    }
 
     Watchdog::TimePoint m_Now;
     Watchdog m_Watchdog;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks who includes whom in the source tree at ROOT:
 #
 #   the plug-in's layers   support <- stb <- playback <- backend: a layer

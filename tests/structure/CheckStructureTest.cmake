@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The structure check against small trees: a tree that keeps to the rules
 # passes, and the same tree with one include planted against them fails,
 # naming the file and the include.

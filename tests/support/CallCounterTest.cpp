@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,8 +75,7 @@ std::vector<CountedCall> TotalsAfterTheSecondLine()
     return calls;
 }
 
-class CallCounterTest : public ::testing::TestWithParam<Scenario> {
-};
+class CallCounterTest : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(CallCounterTest, WritesEachLineWithTheCallThatIsDue)
 {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the dynamic symbols of the plug-in: it defines exactly the four
 # entry points the browser looks up, and leaves undefined only the player
 # library's functions that the platform header declares and what the C and

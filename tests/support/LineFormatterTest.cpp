@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in's own formatter must write what the C library writes, every
 // %s argument escaped, for each message kind the plug-in uses, on its edge
 // values and on random ones; and it must decline, leaving the line to the
@@ -123,8 +124,7 @@ void PrintTo(const Row& row, std::ostream* out)
     *out << row.name;
 }
 
-class LineFormatterEdgeTest : public ::testing::TestWithParam<Row> {
-};
+class LineFormatterEdgeTest : public ::testing::TestWithParam<Row> {};
 
 TEST_P(LineFormatterEdgeTest, WritesWhatTheLibraryWrites)
 {
@@ -142,32 +142,48 @@ const char* const NO_TEXT = nullptr;
 // banners and argument lines, the call-rate line.
 INSTANTIATE_TEST_SUITE_P(MessageKinds, LineFormatterEdgeTest,
     ::testing::Values(
-        Row { "RectanglesEdges", [] { ExpectLikeTheLibrary(TAKEN, ": %d/%d/%d/%d %d/%d/%d/%d", INT_MIN, INT_MAX, 0, -1, 1, 9, 10, -10); } },
-        Row { "RectanglesScreen", [] { ExpectLikeTheLibrary(TAKEN, ": %d/%d/%d/%d %d/%d/%d/%d %p", 0, 0, 1920, 1080, 99, -100, 999999, 1000000, ADDRESS); } },
+        Row { "RectanglesEdges",
+            [] { ExpectLikeTheLibrary(TAKEN, ": %d/%d/%d/%d %d/%d/%d/%d", INT_MIN, INT_MAX, 0, -1, 1, 9, 10, -10); } },
+        Row { "RectanglesScreen",
+            [] {
+                ExpectLikeTheLibrary(TAKEN, ": %d/%d/%d/%d %d/%d/%d/%d %p", 0, 0, 1920, 1080, 99, -100, 999999, 1000000,
+                    ADDRESS);
+            } },
         Row { "Pointers", [] { ExpectLikeTheLibrary(TAKEN, ": %p %p", ONE, TOP); } },
         Row { "PointerInText", [] { ExpectLikeTheLibrary(TAKEN, ": instance %p", ADDRESS); } },
         Row { "NullPointer", [] { ExpectLikeTheLibrary(DECLINED, ": %p", static_cast<void*>(nullptr)); } },
         Row { "QuotedStrings", [] { ExpectLikeTheLibrary(TAKEN, ": '%s' '%s' '%s'", "playing", "", "%s%d%n"); } },
-        Row { "StringWithControls", [] { ExpectLikeTheLibrary(TAKEN, ": '%s' %p", "a\nb\r\t\x01\x1f\x7f\x80\xff\\", ADDRESS); } },
+        Row { "StringWithControls",
+            [] { ExpectLikeTheLibrary(TAKEN, ": '%s' %p", "a\nb\r\t\x01\x1f\x7f\x80\xff\\", ADDRESS); } },
         Row { "NullString", [] { ExpectLikeTheLibrary(TAKEN, ": '%s'", NO_TEXT); } },
         Row { "TypeAndCount", [] { ExpectLikeTheLibrary(TAKEN, ": type '%s', %d codecs:", "video/mp4", 2); } },
         Row { "Versions", [] { ExpectLikeTheLibrary(TAKEN, ": Version used in browser: %i.%i", 0x7fffff, 255); } },
-        Row { "Banner", [] { ExpectLikeTheLibrary(TAKEN, "%s\n", "*****************************************************************"); } },
-        Row { "ArgumentLine", [] { ExpectLikeTheLibrary(TAKEN, "arg = %s val = %s\n", "src", "http://host/a b.mp4?x=1&y=%20"); } },
+        Row { "Banner",
+            [] {
+                ExpectLikeTheLibrary(TAKEN, "%s\n",
+                    "*****************************************************************");
+            } },
+        Row { "ArgumentLine",
+            [] { ExpectLikeTheLibrary(TAKEN, "arg = %s val = %s\n", "src", "http://host/a b.mp4?x=1&y=%20"); } },
         // With one argument that the format does not take, ignored by both.
-        Row { "NoConversion", [] { ExpectLikeTheLibrary(TAKEN, "************** PlaybackController::Destroy() ***\n%%\n", "unused"); } },
+        Row { "NoConversion",
+            [] { ExpectLikeTheLibrary(TAKEN, "************** PlaybackController::Destroy() ***\n%%\n", "unused"); } },
         Row { "Number", [] { ExpectLikeTheLibrary(TAKEN, ": %f", -999999999.25); } },
         Row { "NumberAtATie", [] { ExpectLikeTheLibrary(DECLINED, ": %f", 0.0000005); } },
         Row { "NumberTooBig", [] { ExpectLikeTheLibrary(DECLINED, ": %f", 1e9); } },
-        Row { "CallRate", [] { ExpectLikeTheLibrary(TAKEN, "[CC] %s: %lld sec, %lld calls, %lld calls per sec\n", "GetPosition", LLONG_MIN, LLONG_MAX, 0LL); } },
-        Row { "Unsigned", [] { ExpectLikeTheLibrary(TAKEN, ": %u %lu %llu %ld", UINT_MAX, ULONG_MAX, ULLONG_MAX, LONG_MIN); } }),
+        Row { "CallRate",
+            [] {
+                ExpectLikeTheLibrary(TAKEN, "[CC] %s: %lld sec, %lld calls, %lld calls per sec\n", "GetPosition",
+                    LLONG_MIN, LLONG_MAX, 0LL);
+            } },
+        Row { "Unsigned",
+            [] { ExpectLikeTheLibrary(TAKEN, ": %u %lu %llu %ld", UINT_MAX, ULONG_MAX, ULLONG_MAX, LONG_MIN); } }),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 // Flags, widths, precisions and the conversions the plug-in does not use
 // go to the C library, which must still be what comes out.
 INSTANTIATE_TEST_SUITE_P(LeftToTheLibrary, LineFormatterEdgeTest,
-    ::testing::Values(
-        Row { "Width", [] { ExpectLikeTheLibrary(DECLINED, ": [%5d]", 42); } },
+    ::testing::Values(Row { "Width", [] { ExpectLikeTheLibrary(DECLINED, ": [%5d]", 42); } },
         Row { "Flag", [] { ExpectLikeTheLibrary(DECLINED, ": [%-d]", 42); } },
         Row { "Precision", [] { ExpectLikeTheLibrary(DECLINED, ": %.2f", 0.125); } },
         Row { "StringWidth", [] { ExpectLikeTheLibrary(DECLINED, ": [%8s]", "a\n"); } },

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Control characters in the strings that lines print through %s come out
 // escaped (\n, \r, \t, \xHH); every other byte, and the formats' own text,
 // as it is. A line that needs escapes is written in pieces by the plug-in's
@@ -27,8 +28,7 @@ void PrintTo(const Escaped& row, std::ostream* out)
     *out << row.name;
 }
 
-class LogEscapeTest : public ::testing::TestWithParam<Escaped> {
-};
+class LogEscapeTest : public ::testing::TestWithParam<Escaped> {};
 
 // In a line with a signature and in a bare line, with the format's own tab
 // and newline left as they are.
@@ -74,8 +74,7 @@ std::string Printf(const char* format, ...)
     return text;
 }
 
-class LogWalkTest : public ::testing::TestWithParam<Walked> {
-};
+class LogWalkTest : public ::testing::TestWithParam<Walked> {};
 
 TEST_P(LogWalkTest, WritesExactlyTheLine)
 {
@@ -93,17 +92,41 @@ void* const ADDRESS = &g_value;
 // string already escaped.
 INSTANTIATE_TEST_SUITE_P(Conversions, LogWalkTest,
     ::testing::Values(
-        Walked { "Integers", [] { Log::Debug("s", ": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12), "\n"); },
-            "[DEBUG] s" + Printf(": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG, static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12), "\\n") + "\n" },
-        Walked { "FlagsWidthsPrecisions", [] { Log::Debug("s", ": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42, 42, 42, 255u, 7, 3.14159, 31415.9, 0.0001, "\r"); },
-            "[DEBUG] s" + Printf(": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42, 42, 42, 255u, 7, 3.14159, 31415.9, 0.0001, "\\r") + "\n" },
-        Walked { "StarWidthAndPrecision", [] { Log::Debug("s", ": [%*d] [%-*d] [%*d] [%.*f] [%*.*f] [%s]", 6, 1, 6, 2, -6, 3, 2, 1.23456, 9, 1, 2.25, "\t"); },
-            "[DEBUG] s" + Printf(": [%*d] [%-*d] [%*d] [%.*f] [%*.*f] [%s]", 6, 1, 6, 2, -6, 3, 2, 1.23456, 9, 1, 2.25, "\\t") + "\n" },
-        Walked { "PointerCharacterPercent", [] { Log::Info("s", ": %p %p %c %% %f %s", ADDRESS, static_cast<void*>(nullptr), 'z', 0.5, "\x01"); },
-            "[INFO] s" + Printf(": %p %p %c %% %f %s", ADDRESS, static_cast<void*>(nullptr), 'z', 0.5, "\\x01") + "\n" },
+        Walked { "Integers",
+            [] {
+                Log::Debug("s", ": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u,
+                    -7L, BIG, static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12),
+                    "\n");
+            },
+            "[DEBUG] s"
+                + Printf(": %d %i %u %x %X %o %ld %lld %hhd %hd %zu %s", -5, 42, 3000000000u, 255u, 255u, 8u, -7L, BIG,
+                    static_cast<signed char>(-100), static_cast<short>(-30000), static_cast<size_t>(12), "\\n")
+                + "\n" },
+        Walked { "FlagsWidthsPrecisions",
+            [] {
+                Log::Debug("s", ": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42,
+                    42, 42, 255u, 7, 3.14159, 31415.9, 0.0001, "\r");
+            },
+            "[DEBUG] s"
+                + Printf(": [%5d] [%-5d] [%05d] [%+d] [% d] [%#x] [%.3d] [%8.3f] [%-9.2e] [%g] [%s]", 42, 42, 42, 42,
+                    42, 255u, 7, 3.14159, 31415.9, 0.0001, "\\r")
+                + "\n" },
+        Walked { "StarWidthAndPrecision",
+            [] {
+                Log::Debug("s", ": [%*d] [%-*d] [%*d] [%.*f] [%*.*f] [%s]", 6, 1, 6, 2, -6, 3, 2, 1.23456, 9, 1, 2.25,
+                    "\t");
+            },
+            "[DEBUG] s"
+                + Printf(": [%*d] [%-*d] [%*d] [%.*f] [%*.*f] [%s]", 6, 1, 6, 2, -6, 3, 2, 1.23456, 9, 1, 2.25, "\\t")
+                + "\n" },
+        Walked { "PointerCharacterPercent",
+            [] { Log::Info("s", ": %p %p %c %% %f %s", ADDRESS, static_cast<void*>(nullptr), 'z', 0.5, "\x01"); },
+            "[INFO] s" + Printf(": %p %p %c %% %f %s", ADDRESS, static_cast<void*>(nullptr), 'z', 0.5, "\\x01")
+                + "\n" },
         Walked { "StringPaddingCountsEscapes", [] { Log::Info("s", ": [%6s] [%-6s] [%2s]", "a\n", "\t", "\n\n"); },
             "[INFO] s: [   a\\n] [\\t    ] [\\n\\n]\n" },
-        Walked { "StringPrecisionCountsSourceBytes", [] { Log::Info("s", ": [%.3s] [%.*s] [%5.1s]", "a\nbcd", 1, "\n-", "\x7fz"); },
+        Walked { "StringPrecisionCountsSourceBytes",
+            [] { Log::Info("s", ": [%.3s] [%.*s] [%5.1s]", "a\nbcd", 1, "\n-", "\x7fz"); },
             "[INFO] s: [a\\nb] [\\n] [ \\x7f]\n" },
         Walked { "HugeNumberAndWidth", [] { Log::Info("s", ": %f %700d %s", 1e300, 5, "\n"); },
             "[INFO] s" + Printf(": %f %700d %s", 1e300, 5, "\\n") + "\n" }),

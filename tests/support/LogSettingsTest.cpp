@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -74,8 +75,7 @@ void PrintTo(const LevelCase& levelCase, std::ostream* out)
     *out << levelCase.name;
 }
 
-class LogLevelTest : public LogSettingsTest, public ::testing::WithParamInterface<LevelCase> {
-};
+class LogLevelTest : public LogSettingsTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(LogLevelTest, WritesTheLinesOfTheLevelByteForByte)
 {
@@ -88,12 +88,9 @@ TEST_P(LogLevelTest, WritesTheLinesOfTheLevelByteForByte)
 const std::string EVERY_LINE = std::string(ERROR_LINE) + INFO_LINE + DEBUG_LINE + VERBOSE_LINE + BARE_LINE;
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest,
-    ::testing::Values(
-        LevelCase { "Unset", nullptr, EVERY_LINE },
-        LevelCase { "Empty", "", EVERY_LINE },
+    ::testing::Values(LevelCase { "Unset", nullptr, EVERY_LINE }, LevelCase { "Empty", "", EVERY_LINE },
         LevelCase { "Verbose", "verbose", EVERY_LINE },
-        LevelCase { "Info", "info", std::string(ERROR_LINE) + INFO_LINE },
-        LevelCase { "Error", "error", ERROR_LINE },
+        LevelCase { "Info", "info", std::string(ERROR_LINE) + INFO_LINE }, LevelCase { "Error", "error", ERROR_LINE },
         LevelCase { "UpperCase", "ERROR", ERROR_LINE },
         LevelCase { "Unknown", "warning",
             std::string(SETTINGS_SIGNATURE)

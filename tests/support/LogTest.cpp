@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,8 +32,7 @@ std::string Repeated(char c, size_t count)
     return std::string(count, c);
 }
 
-class LogLineTest : public ::testing::TestWithParam<Written> {
-};
+class LogLineTest : public ::testing::TestWithParam<Written> {};
 
 TEST_P(LogLineTest, WritesExactlyTheLine)
 {
@@ -42,14 +42,13 @@ TEST_P(LogLineTest, WritesExactlyTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LogLineTest,
-    ::testing::Values(
-        Written { "Error", [] { Log::Error("bool Thing::Do(int)", ": failed %d", 4); },
-            "[ERROR] bool Thing::Do(int): failed 4\n" },
+    ::testing::Values(Written { "Error", [] { Log::Error("bool Thing::Do(int)", ": failed %d", 4); },
+                          "[ERROR] bool Thing::Do(int): failed 4\n" },
         Written { "Info", [] { Log::Info("virtual bool PlaybackController::Play()", ": "); },
             "[INFO] virtual bool PlaybackController::Play(): \n" },
-        Written { "Debug", [] { Log::Debug("void f()", ": %s=%d", "volume", 50); },
-            "[DEBUG] void f(): volume=50\n" },
-        Written { "Verbose", [] { Log::Verbose("static VornStbApi* VornStbApi::GetInstance()", ": %p", static_cast<void*>(nullptr)); },
+        Written { "Debug", [] { Log::Debug("void f()", ": %s=%d", "volume", 50); }, "[DEBUG] void f(): volume=50\n" },
+        Written { "Verbose",
+            [] { Log::Verbose("static VornStbApi* VornStbApi::GetInstance()", ": %p", static_cast<void*>(nullptr)); },
             "[VERBOSE] static VornStbApi* VornStbApi::GetInstance(): (nil)\n" },
         Written { "BareLine", [] { Log::Bare("arg = %s val = %s\n", "url", "http://host/a.mp4"); },
             "arg = url val = http://host/a.mp4\n" },
@@ -58,9 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LogLineTest,
 
 // Arguments and signatures are text, never formats.
 INSTANTIATE_TEST_SUITE_P(PercentSigns, LogLineTest,
-    ::testing::Values(
-        Written { "InArgument", [] { Log::Info("void f()", ": %s", "100%s done %d%n"); },
-            "[INFO] void f(): 100%s done %d%n\n" },
+    ::testing::Values(Written { "InArgument", [] { Log::Info("void f()", ": %s", "100%s done %d%n"); },
+                          "[INFO] void f(): 100%s done %d%n\n" },
         Written { "InSignature", [] { Log::Error("int operator%(int %s, int %n)", ": "); },
             "[ERROR] int operator%(int %s, int %n): \n" },
         Written { "InBareArgument", [] { Log::Bare("%s\n", "a%sb%n"); }, "a%sb%n\n" },
@@ -142,11 +140,11 @@ TEST(LogThreadsTest, ConcurrentLinesNeverInterleave)
 // ties, signs and the values it hands back to the library included.
 TEST(LogNumberTest, MatchesTheLibrarysFixedNotation)
 {
-    const double values[] = { 0.0, -0.0, 0.5, 0.29, 2.0, -0.1, 1.0 / 3.0, 59.9, 32.5, 100.0, 0.0000005,
-        0.0000015, 0.0000025, 2.5e-7, 0.9999995, 0.99999949, 999999999.9999996, 1e9, 1e9 + 0.5, -123456.7890125,
-        4294967296.5, 1e300, -1e300, 1e-300, std::numeric_limits<double>::infinity(),
-        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max() };
+    const double values[] = { 0.0, -0.0, 0.5, 0.29, 2.0, -0.1, 1.0 / 3.0, 59.9, 32.5, 100.0, 0.0000005, 0.0000015,
+        0.0000025, 2.5e-7, 0.9999995, 0.99999949, 999999999.9999996, 1e9, 1e9 + 0.5, -123456.7890125, 4294967296.5,
+        1e300, -1e300, 1e-300, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::max() };
     for (const double value : values) {
         char expected[512];
         snprintf(expected, sizeof expected, "[INFO] sig: %f\n", value);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace and the JUnit report: what other tools read of a run.
 #include "JunitWriter.h"
 #include "TraceWriter.h"
@@ -30,10 +31,11 @@ RunData Data()
     data.source = "t.vbs";
     data.version = "1.3";
     data.wallMs = 100.0;
-    data.steps = {Step(30.0, 4, "play a -> 0", true), Step(5.0, 2, "new a url=sim://\"q\"\t -> 0", false)};
-    data.events = {{20.0, "a", "video resize", true}};
-    data.reports = {{10.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE, 1.5, 0.0, ""}};
-    data.samples = {{40.0, "a", 1.0, std::nan("")}};
+    data.steps = { Step(30.0, 4, "play a -> 0", true), Step(5.0, 2, "new a url=sim://\"q\"\t -> 0", false) };
+    data.events = { { 20.0, "a", "video resize", true } };
+    data.reports = { { 10.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_EVENT_NONE, 1.5, 0.0,
+        "" } };
+    data.samples = { { 40.0, "a", 1.0, std::nan("") } };
     return data;
 }
 
@@ -58,17 +60,17 @@ TEST(TraceWriter, WritesValidJsonForAnyText)
     EXPECT_NE(std::string::npos, trace.find("\"text\":\"new a url=sim://\\\"q\\\"\\u0009 -> 0\""));
     EXPECT_NE(std::string::npos, trace.find("\"duration\":null"));
     EXPECT_NE(std::string::npos,
-              trace.find("\"previous\":\"stopped\",\"next\":\"initializing\",\"event\":\"no event\""));
+        trace.find("\"previous\":\"stopped\",\"next\":\"initializing\",\"event\":\"no event\""));
     EXPECT_EQ(std::string::npos, trace.find("nan"));
 }
 
 TEST(JunitWriter, OneCasePerCheckWithFailuresAndSkips)
 {
-    std::string report = JunitWriter::Format(Data(), {"t.vbs:9: expect-end a"});
+    std::string report = JunitWriter::Format(Data(), { "t.vbs:9: expect-end a" });
     EXPECT_NE(std::string::npos, report.find("tests=\"3\" failures=\"1\" errors=\"0\" skipped=\"1\""));
     EXPECT_NE(std::string::npos,
-              report.find("<failure message=\"returned -1, expected 0\">t.vbs:2: new a url=sim://&quot;q&quot;\t "
-                          "-&gt; 0: returned -1, expected 0</failure>"));
+        report.find("<failure message=\"returned -1, expected 0\">t.vbs:2: new a url=sim://&quot;q&quot;\t "
+                    "-&gt; 0: returned -1, expected 0</failure>"));
     EXPECT_NE(std::string::npos, report.find("name=\"t.vbs:9: expect-end a\" time=\"0.000\">\n      <skipped"));
     EXPECT_NE(std::string::npos, report.find("name=\"t.vbs:4: play a -&gt; 0\" time=\"0.010\"/>"));
 }

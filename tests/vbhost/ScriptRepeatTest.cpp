@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // repeat blocks: unrolled in the order they run, each copy with its own
 // line and pass, and every copy checked like a line of its own.
 #include "Script.h"
@@ -27,9 +28,9 @@ TEST(ScriptRepeat, NestedBlocksRunInOrderWithTheirPasses)
     std::vector<std::string> seen;
     for (const ScriptCommand& command : commands)
         seen.push_back(std::to_string(command.line) + " " + command.pass);
-    EXPECT_EQ((std::vector<std::string>{"1 ", "3 1/2", "5 1/2 1/3", "5 1/2 2/3", "5 1/2 3/3", "3 2/2",
-                                        "5 2/2 1/3", "5 2/2 2/3", "5 2/2 3/3", "8 "}),
-              seen);
+    EXPECT_EQ((std::vector<std::string> { "1 ", "3 1/2", "5 1/2 1/3", "5 1/2 2/3", "5 1/2 3/3", "3 2/2", "5 2/2 1/3",
+                  "5 2/2 2/3", "5 2/2 3/3", "8 " }),
+        seen);
     EXPECT_EQ("t.vbs:5 (pass 2/2 3/3)", Script::Where(commands[8], "t.vbs"));
     EXPECT_EQ("t.vbs:8", Script::Where(commands[9], "t.vbs"));
 }

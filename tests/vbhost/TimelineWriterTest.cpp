@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timeline page: the hand-over where it happened, marks merged where
 // they crowd, and a page that stays small and labelled for a long run.
 #include "TimelineWriter.h"
@@ -45,13 +46,13 @@ RunData TwoElements()
     RunData data;
     data.source = "demo.vbs";
     data.wallMs = 10000.0;
-    data.elements = {{"first", "sim://a", 0.0, 9000.0}, {"second", "sim://b", 0.0, -1.0}};
-    data.owners = {{1000.0, "first"}, {4000.0, "second"}, {9500.0, ""}};
-    data.reports = {Report(0.0, 0, VORNSTBAPI_STATE_STOPPED),
-                    Report(1000.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING),
-                    Report(4000.0, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_STOPPED),
-                    Report(4100.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING)};
-    data.events = {{1200.0, "first", "seek complete", false}, {4300.0, "second", "seek complete", false}};
+    data.elements = { { "first", "sim://a", 0.0, 9000.0 }, { "second", "sim://b", 0.0, -1.0 } };
+    data.owners = { { 1000.0, "first" }, { 4000.0, "second" }, { 9500.0, "" } };
+    data.reports = { Report(0.0, 0, VORNSTBAPI_STATE_STOPPED),
+        Report(1000.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING),
+        Report(4000.0, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_STOPPED),
+        Report(4100.0, VORNSTBAPI_STATE_STOPPED, VORNSTBAPI_STATE_PLAYING) };
+    data.events = { { 1200.0, "first", "seek complete", false }, { 4300.0, "second", "seek complete", false } };
     RunStep failed;
     failed.expectation = true;
     failed.startMs = 5000.0;
@@ -63,7 +64,7 @@ RunData TwoElements()
     failed.checked = true;
     failed.met = false;
     failed.detail = "player volume was 80";
-    data.steps = {failed};
+    data.steps = { failed };
     return data;
 }
 
@@ -77,17 +78,18 @@ TEST(TimelineWriter, DrawsTheHandOverWhereItHappened)
     EXPECT_NE(std::string::npos, page.find("<g class=\"lane element\" data-element=\"second\">"));
     // The player's playing band from 4.1 s is second's, not first's.
     EXPECT_NE(std::string::npos,
-              page.find("data-start-ms=\"4100.000\" data-end-ms=\"9500.000\" data-state=\"playing\" "
-                        "data-element=\"second\""));
+        page.find("data-start-ms=\"4100.000\" data-end-ms=\"9500.000\" data-state=\"playing\" "
+                  "data-element=\"second\""));
     EXPECT_EQ(std::string::npos, page.find("data-state=\"playing\" data-element=\"first\"><title>playing: 4.1"));
 }
 
 TEST(TimelineWriter, ShowsAFailedExpectationInRedWithItsLine)
 {
     std::string page = TimelineWriter::Format(TwoElements());
-    EXPECT_NE(std::string::npos, page.find("<g class=\"failure\" data-line=\"31\" data-ms=\"6000.000\">"
-                                           "<title>demo.vbs:31: expect-player volume == 50 within 1000: player "
-                                           "volume was 80</title>"));
+    EXPECT_NE(std::string::npos,
+        page.find("<g class=\"failure\" data-line=\"31\" data-ms=\"6000.000\">"
+                  "<title>demo.vbs:31: expect-player volume == 50 within 1000: player "
+                  "volume was 80</title>"));
     EXPECT_NE(std::string::npos, page.find("\u2717 line 31"));
     EXPECT_NE(std::string::npos, page.find("<table class=\"failures\">"));
 }
@@ -106,8 +108,8 @@ TEST(TimelineWriter, NeedsNothingFromTheNetwork)
 TEST(TimelineWriter, OneLaneForEveryLifeOfAName)
 {
     RunData data = TwoElements();
-    data.elements.push_back({"first", "sim://a", 9500.0, -1.0});
-    data.events.push_back({9200.0, "first (destroyed)", "playback end", false});
+    data.elements.push_back({ "first", "sim://a", 9500.0, -1.0 });
+    data.events.push_back({ 9200.0, "first (destroyed)", "playback end", false });
     std::string page = TimelineWriter::Format(data);
     EXPECT_EQ(2u, Count(page, "<g class=\"lane element\""));
     EXPECT_EQ(3u, Count(page, "class=\"life\""));
@@ -136,13 +138,13 @@ TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
     const int EVENTS = 18000;
     for (int element = 0; element < 10; ++element) {
         std::string name = "e" + std::to_string(element);
-        data.elements.push_back({name, "sim://clip", 0.0, -1.0});
-        data.owners.push_back({element * 180000.0, name});
+        data.elements.push_back({ name, "sim://clip", 0.0, -1.0 });
+        data.owners.push_back({ element * 180000.0, name });
         for (int index = 0; index < EVENTS; ++index)
-            data.events.push_back({index * 100.0, name, "progress", false});
-        data.events.push_back({900000.0, name, "seek complete", false});
+            data.events.push_back({ index * 100.0, name, "progress", false });
+        data.events.push_back({ 900000.0, name, "seek complete", false });
         for (int index = 0; index < EVENTS; ++index)
-            data.samples.push_back({index * 100.0, name, index / 10.0, 1800.0});
+            data.samples.push_back({ index * 100.0, name, index / 10.0, 1800.0 });
     }
     std::string page = TimelineWriter::Format(data);
     size_t marks = Count(page, "<g class=\"event");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Bound.h"
 
 #include <cstdio>

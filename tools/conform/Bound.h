@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A time bound of a check, written next to the check in seconds as they
 // hold by default. --timeout S scales every bound by S / 10: 10 s is the
 // default of the longest plain wait, and the plug-in's own 3-second limits
@@ -20,7 +21,10 @@ public:
     // "3.0 s", the scaled value, for failure lines.
     std::string Text() const;
     // This bound plus some seconds that are not scaled (media to play through).
-    double Plus(double seconds) const { return Seconds() + seconds; }
+    double Plus(double seconds) const
+    {
+        return Seconds() + seconds;
+    }
 
     static void SetTimeout(double seconds);
     static double Scale();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CheckContext.h"
 
 #include "PlayerNames.h"
@@ -35,7 +36,7 @@ std::string VFormat(const char* format, va_list arguments)
 } // namespace
 
 CheckContext::CheckContext(PlayerLibrary& library, ReportLog& reports, Player& driver, const MediaCatalog& catalog,
-                           const Clip& played)
+    const Clip& played)
     : lib(library)
     , log(reports)
     , player(driver)
@@ -62,7 +63,7 @@ void CheckContext::Throw(Verdict verdict, const char* format, va_list arguments)
 {
     std::string text = VFormat(format, arguments);
     va_end(arguments);
-    throw CheckOutcome{verdict, text};
+    throw CheckOutcome { verdict, text };
 }
 
 void CheckContext::Note(const char* format, ...)
@@ -97,7 +98,7 @@ void CheckContext::StartPlaying(const std::string& url)
     int seen = 0;
     if (!player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PLAYING), START_BOUND.Seconds(), seen))
         Skip("the player did not reach 'playing' within %s, still '%s' (see play_reaches_playing)",
-             START_BOUND.Text().c_str(), VornNames::StateName(seen));
+            START_BOUND.Text().c_str(), VornNames::StateName(seen));
 }
 
 void CheckContext::StartPaused()
@@ -107,7 +108,7 @@ void CheckContext::StartPaused()
     int seen = 0;
     if (result != 0 || !player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen))
         Skip("could not pause: vornstbapi_pause returned %d, state '%s' (see pause_reaches_paused)", result,
-             VornNames::StateName(seen));
+            VornNames::StateName(seen));
 }
 
 std::string CheckContext::PlayPauseResumeStop()
@@ -118,10 +119,10 @@ std::string CheckContext::PlayPauseResumeStop()
         int wanted;
     };
     const Step steps[] = {
-        {"vornstbapi_play", [this] { return lib.play(clip.url.c_str()); }, VORNSTBAPI_STATE_PLAYING},
-        {"vornstbapi_pause", [this] { return lib.pause(); }, VORNSTBAPI_STATE_PAUSED},
-        {"vornstbapi_resume", [this] { return lib.resume(); }, VORNSTBAPI_STATE_PLAYING},
-        {"vornstbapi_stop", [this] { return lib.stop(); }, VORNSTBAPI_STATE_STOPPED},
+        { "vornstbapi_play", [this] { return lib.play(clip.url.c_str()); }, VORNSTBAPI_STATE_PLAYING },
+        { "vornstbapi_pause", [this] { return lib.pause(); }, VORNSTBAPI_STATE_PAUSED },
+        { "vornstbapi_resume", [this] { return lib.resume(); }, VORNSTBAPI_STATE_PLAYING },
+        { "vornstbapi_stop", [this] { return lib.stop(); }, VORNSTBAPI_STATE_STOPPED },
     };
     for (const Step& step : steps) {
         int result = step.make();
@@ -166,7 +167,7 @@ long CheckContext::WaitForReport(std::size_t mark, const ReportLog::Match& match
 }
 
 bool CheckContext::AwaitReport(std::size_t mark, const ReportLog::Match& match, double seconds, Report& found,
-                               std::size_t& index)
+    std::size_t& index)
 {
     long at = WaitForReport(mark, match, seconds);
     if (at < 0)
@@ -200,8 +201,8 @@ std::string CheckContext::Describe(const std::vector<Report>& reports)
         const Report& report = reports[index];
         if (!text.empty())
             text += ", ";
-        text += std::string("'") + VornNames::StateName(report.previous) + "' -> '" +
-                VornNames::StateName(report.next) + "'";
+        text += std::string("'") + VornNames::StateName(report.previous) + "' -> '" + VornNames::StateName(report.next)
+            + "'";
         if (report.event != VORNSTBAPI_EVENT_NONE)
             text += std::string(" (") + VornNames::EventName(report.event) + ")";
     }

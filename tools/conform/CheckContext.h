@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a check works with: the library, its reports, the player helpers
 // and the media, and the ways a check ends (Fail, Skip, or returning to
 // pass, with an optional Note). Fail and Skip throw a CheckOutcome that the
@@ -36,14 +37,20 @@ public:
     [[noreturn]] void Skip(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A short remark printed with "passed"; several are joined.
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    const std::string& NoteText() const { return m_Note; }
+    const std::string& NoteText() const
+    {
+        return m_Note;
+    }
 
     // The URL, or a skip when the media for it could not be had.
     const std::string& Available(const std::string& url);
     // Plays from stopped and waits for playing; a player that does not get
     // there skips the check, whose rule needs a playing player.
     void StartPlaying(const std::string& url);
-    void StartPlaying() { StartPlaying(clip.url); }
+    void StartPlaying()
+    {
+        StartPlaying(clip.url);
+    }
     // Pauses a playing player; skips the check when it does not get there.
     void StartPaused();
     // Plays the clip, pauses, resumes and stops, waiting for each state
@@ -59,15 +66,21 @@ public:
     long WaitForReport(std::size_t mark, const ReportLog::Match& match, double seconds);
     // The same, giving the report found and its index in the log.
     bool AwaitReport(std::size_t mark, const ReportLog::Match& match, double seconds, Report& found,
-                     std::size_t& index);
+        std::size_t& index);
     // Reads the state every 10 ms for this long, for reports to turn up.
     void Watch(double seconds);
     // What remains of `bound` since `start` (ReportLog::Now), at least 0.
     double Remaining(double start, const Bound& bound) const;
 
     // Nothing more runs after this check: a thread is stuck in the library.
-    void Abandon(const std::string& why) { m_Abandoned = why; }
-    const std::string& Abandoned() const { return m_Abandoned; }
+    void Abandon(const std::string& why)
+    {
+        m_Abandoned = why;
+    }
+    const std::string& Abandoned() const
+    {
+        return m_Abandoned;
+    }
 
     // "'stopped' -> 'initializing', 'initializing' -> 'buffering', ..."
     static std::string Describe(const std::vector<Report>& reports);

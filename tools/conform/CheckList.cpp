@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CheckList.h"
 
 #include <string>
@@ -35,8 +36,8 @@ void Append(std::vector<Check>& checks, const std::vector<Check>& group)
 std::vector<Check> AllChecks()
 {
     std::vector<Check> checks = {
-        {SETUP_CHECK, "every vornstbapi_* function is exported and the report callback registers",
-         LibraryLoadsAndRegisters, false, STUCK_SECONDS},
+        { SETUP_CHECK, "every vornstbapi_* function is exported and the report callback registers",
+            LibraryLoadsAndRegisters, false, STUCK_SECONDS },
     };
     Append(checks, TransitionChecks());
     Append(checks, ReportChecks());

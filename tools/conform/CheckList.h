@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks, in the order they run: the library's set-up, the
 // transitions every later check relies on (stop first, so that a player
 // that cannot stop fails one check and skips the rest instead of failing

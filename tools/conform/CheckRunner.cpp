@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CheckRunner.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ void ReportCrash(int signal)
     const char* name = g_current;
     char number[8];
     std::snprintf(number, sizeof(number), "%d", signal);
-    const char* parts[] = {"vornconform: signal ", number, " during ", name, ": the library crashed\n"};
+    const char* parts[] = { "vornconform: signal ", number, " during ", name, ": the library crashed\n" };
     for (const char* part : parts) {
         ssize_t written = write(STDERR_FILENO, part, std::strlen(part));
         (void)written;
@@ -31,9 +32,12 @@ void ReportCrash(int signal)
 const char* VerdictText(Verdict verdict)
 {
     switch (verdict) {
-    case Verdict::Passed: return "passed";
-    case Verdict::Failed: return "failed";
-    case Verdict::Skipped: return "skipped";
+    case Verdict::Passed:
+        return "passed";
+    case Verdict::Failed:
+        return "failed";
+    case Verdict::Skipped:
+        return "skipped";
     }
     return "unknown";
 }
@@ -62,9 +66,9 @@ CheckRunner::CheckRunner(PlayerLibrary& library, ReportLog& log, const MediaCata
     , m_Media(media)
     , m_Player(library, log)
     , m_Out(out)
-    , m_NoClip{"", 0}
+    , m_NoClip { "", 0 }
 {
-    for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+    for (int signal : { SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT })
         std::signal(signal, ReportCrash);
 }
 
@@ -80,7 +84,7 @@ std::vector<std::string> CheckRunner::Names(const std::vector<Check>& checks, st
 }
 
 std::vector<CheckRunner::Planned> CheckRunner::Plan(const std::vector<Check>& checks,
-                                                   const std::vector<std::string>& only) const
+    const std::vector<std::string>& only) const
 {
     std::vector<Planned> plan;
     const std::vector<Clip>& clips = m_Media.Clips();
@@ -91,14 +95,14 @@ std::vector<CheckRunner::Planned> CheckRunner::Plan(const std::vector<Check>& ch
             std::string name = ClipName(check, clip);
             bool shown = Selected(only, check.name, name);
             if (shown || setup)
-                plan.push_back(Planned{&check, clips.empty() ? &m_NoClip : &clips[clip], name, shown});
+                plan.push_back(Planned { &check, clips.empty() ? &m_NoClip : &clips[clip], name, shown });
         }
     }
     return plan;
 }
 
 std::vector<CheckResult> CheckRunner::Run(const std::vector<Check>& checks, const std::vector<std::string>& only,
-                                          const Finish& finish)
+    const Finish& finish)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -110,7 +114,7 @@ std::vector<CheckResult> CheckRunner::Run(const std::vector<Check>& checks, cons
     for (std::size_t index = 0; index < m_Plan.size(); ++index) {
         const Planned& planned = m_Plan[index];
         CheckResult result = m_Abandoned.empty() ? RunOne(planned)
-                                                 : CheckResult{planned.name, Verdict::Skipped, m_Abandoned, 0.0};
+                                                 : CheckResult { planned.name, Verdict::Skipped, m_Abandoned, 0.0 };
         bool setupFailed = std::strcmp(planned.check->name, SETUP_CHECK) == 0 && result.verdict == Verdict::Failed;
         if (setupFailed)
             m_Abandoned = std::string("the library could not be set up (see ") + SETUP_CHECK + ")";
@@ -134,7 +138,7 @@ CheckResult CheckRunner::RunOne(const Planned& planned)
 {
     CheckContext context(m_Library, m_Log, m_Player, m_Media, *planned.clip);
     double start = m_Log.Now();
-    CheckResult result{planned.name, Verdict::Passed, "", 0.0};
+    CheckResult result { planned.name, Verdict::Passed, "", 0.0 };
     if (planned.check->perClip && m_Media.Clips().empty()) {
         result.verdict = Verdict::Skipped;
         result.text = m_Media.Unavailable();
@@ -168,8 +172,8 @@ void CheckRunner::TearDown(const Planned& planned)
     if (!m_Log.IsRegistered()) {
         int result = m_Log.Register(m_Library);
         if (result != 0) {
-            m_Abandoned =
-                "registering the callback again after " + planned.name + " returned " + std::to_string(result);
+            m_Abandoned = "registering the callback again after " + planned.name + " returned "
+                + std::to_string(result);
             return;
         }
     }
@@ -228,16 +232,16 @@ void CheckRunner::EndStuck()
 {
     const Planned& stuck = *m_Current;
     std::string text = CheckContext::Format("did not finish within %.0f s: a call into the library has not returned",
-                                            stuck.check->stuckSeconds * Bound::Scale());
+        stuck.check->stuckSeconds * Bound::Scale());
     if (stuck.shown) {
-        m_Results.push_back(CheckResult{stuck.name, Verdict::Failed, text, m_Log.Now() - m_Start});
+        m_Results.push_back(CheckResult { stuck.name, Verdict::Failed, text, m_Log.Now() - m_Start });
         Print(m_Results.back());
     }
     for (std::size_t index = m_Next + 1; index < m_Plan.size(); ++index) {
         if (!m_Plan[index].shown)
             continue;
-        m_Results.push_back(CheckResult{m_Plan[index].name, Verdict::Skipped,
-                                        "an earlier call into the library never returned", 0.0});
+        m_Results.push_back(CheckResult { m_Plan[index].name, Verdict::Skipped,
+            "an earlier call into the library never returned", 0.0 });
         Print(m_Results.back());
     }
     std::fprintf(m_Out, "%s\n", Summary(m_Results).c_str());
@@ -248,7 +252,7 @@ void CheckRunner::EndStuck()
 
 std::string CheckRunner::Summary(const std::vector<CheckResult>& results)
 {
-    int counts[3] = {0, 0, 0};
+    int counts[3] = { 0, 0, 0 };
     for (const CheckResult& result : results)
         ++counts[static_cast<int>(result.verdict)];
     std::string summary = std::to_string(counts[0]) + " passed, " + std::to_string(counts[1]) + " failed";

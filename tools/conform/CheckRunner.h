@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the checks in order, one line each, and the summary line.
 //
 // Between checks the runner takes back a reaction left in the callback,
@@ -44,7 +45,7 @@ public:
     // them when it is empty; the set-up runs always, shown when asked for
     // or when it fails.
     std::vector<CheckResult> Run(const std::vector<Check>& checks, const std::vector<std::string>& only,
-                                 const Finish& finish);
+        const Finish& finish);
 
     // "N passed, M failed", with ", K skipped" when any were.
     static std::string Summary(const std::vector<CheckResult>& results);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ConformOptions.h"
 
 #include <cstdlib>

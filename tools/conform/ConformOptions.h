@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vornconform's command line:
 //   vornconform --player-lib PATH [--url URL]... [--only CHECK]... [--list]
 //               [--timeout S] [--junit FILE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GeneratedClip.h"
 
 #include <cstdio>
@@ -14,12 +15,12 @@ std::string Pipeline(int seconds, const std::string& path)
 {
     char command[1024];
     std::snprintf(command, sizeof(command),
-                  "gst-launch-1.0 -q videotestsrc num-buffers=%d "
-                  "! video/x-raw,width=320,height=240,framerate=%d/1 ! theoraenc ! oggmux name=mux "
-                  "! filesink location='%s' audiotestsrc num-buffers=%d ! audioconvert ! vorbisenc ! mux. "
-                  ">/dev/null 2>&1",
-                  seconds * FRAMES_PER_SECOND, FRAMES_PER_SECOND, path.c_str(),
-                  static_cast<int>(seconds * AUDIO_BUFFERS_PER_SECOND + 1.0));
+        "gst-launch-1.0 -q videotestsrc num-buffers=%d "
+        "! video/x-raw,width=320,height=240,framerate=%d/1 ! theoraenc ! oggmux name=mux "
+        "! filesink location='%s' audiotestsrc num-buffers=%d ! audioconvert ! vorbisenc ! mux. "
+        ">/dev/null 2>&1",
+        seconds * FRAMES_PER_SECOND, FRAMES_PER_SECOND, path.c_str(),
+        static_cast<int>(seconds * AUDIO_BUFFERS_PER_SECOND + 1.0));
     return command;
 }
 

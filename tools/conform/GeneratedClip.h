@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A clip made at run time with gst-launch-1.0 (test pictures and a tone,
 // Theora and Vorbis in Ogg, from GStreamer's base plug-ins) in a
 // temporary folder that goes away with the object. Nothing is downloaded
@@ -17,7 +18,10 @@ public:
     GeneratedClip& operator=(const GeneratedClip&) = delete;
     ~GeneratedClip();
 
-    std::string Url() const { return "file://" + m_Path; }
+    std::string Url() const
+    {
+        return "file://" + m_Path;
+    }
 
 private:
     GeneratedClip(const std::string& folder, const std::string& path);

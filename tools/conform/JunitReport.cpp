@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "JunitReport.h"
 
 #include <cstdio>
@@ -27,11 +28,21 @@ std::string JunitReport::Escaped(const std::string& text)
     std::string escaped;
     for (char character : text) {
         switch (character) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
         default:
             // Control characters are not allowed in XML 1.0 at all.
             if (static_cast<unsigned char>(character) >= 0x20 || character == '\n' || character == '\t')
@@ -45,13 +56,13 @@ std::string JunitReport::Escaped(const std::string& text)
 std::string JunitReport::Xml(const std::vector<CheckResult>& results, const std::string& library, double seconds)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    xml += "<testsuite name=\"vornconform\" tests=\"" + std::to_string(results.size()) + "\" failures=\"" +
-           std::to_string(Count(results, Verdict::Failed)) + "\" errors=\"0\" skipped=\"" +
-           std::to_string(Count(results, Verdict::Skipped)) + "\" time=\"" + Seconds(seconds) + "\">\n";
+    xml += "<testsuite name=\"vornconform\" tests=\"" + std::to_string(results.size()) + "\" failures=\""
+        + std::to_string(Count(results, Verdict::Failed)) + "\" errors=\"0\" skipped=\""
+        + std::to_string(Count(results, Verdict::Skipped)) + "\" time=\"" + Seconds(seconds) + "\">\n";
     xml += "  <properties>\n    <property name=\"player-lib\" value=\"" + Escaped(library) + "\"/>\n  </properties>\n";
     for (const CheckResult& result : results) {
-        xml += "  <testcase classname=\"vornconform\" name=\"" + Escaped(result.name) + "\" time=\"" +
-               Seconds(result.seconds) + "\"";
+        xml += "  <testcase classname=\"vornconform\" name=\"" + Escaped(result.name) + "\" time=\""
+            + Seconds(result.seconds) + "\"";
         if (result.verdict == Verdict::Passed) {
             xml += "/>\n";
             continue;
@@ -64,7 +75,7 @@ std::string JunitReport::Xml(const std::vector<CheckResult>& results, const std:
 }
 
 bool JunitReport::Write(const std::string& path, const std::vector<CheckResult>& results, const std::string& library,
-                        double seconds)
+    double seconds)
 {
     std::ofstream file(path);
     file << Xml(results, library, seconds);

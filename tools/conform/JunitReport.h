@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results as JUnit XML, for CI systems that show test reports: one
 // test suite, one test case per check, a failure or skipped element with
 // the line's text.
@@ -14,7 +15,7 @@ public:
     static std::string Xml(const std::vector<CheckResult>& results, const std::string& library, double seconds);
     // False when the file cannot be written.
     static bool Write(const std::string& path, const std::vector<CheckResult>& results, const std::string& library,
-                      double seconds);
+        double seconds);
 
 private:
     static std::string Escaped(const std::string& text);

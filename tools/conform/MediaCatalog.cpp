@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MediaCatalog.h"
 
 namespace {
@@ -37,7 +38,7 @@ MediaCatalog::MediaCatalog(const std::string& libraryPath, bool isSimulator, con
     m_Clips.clear();
     m_Unavailable.clear();
     for (const std::string& url : urls)
-        m_Clips.push_back(Clip{url, 0});
+        m_Clips.push_back(Clip { url, 0 });
     m_Pace = 1.0;
     if (m_SlowStartUrl.empty())
         m_SlowStartUrl = urls.front();
@@ -48,7 +49,7 @@ MediaCatalog::MediaCatalog(const std::string& libraryPath, bool isSimulator, con
 void MediaCatalog::UseSimulator()
 {
     m_Kind = "simulator";
-    m_Clips.push_back(Clip{SIMULATOR_CLIP, SIMULATOR_LENGTH});
+    m_Clips.push_back(Clip { SIMULATOR_CLIP, SIMULATOR_LENGTH });
     m_SlowStartUrl = SIMULATOR_SLOW_START;
     m_QuickStartUrl = SIMULATOR_QUICK_START;
     m_UnopenableUrl = SIMULATOR_UNOPENABLE;
@@ -65,7 +66,7 @@ void MediaCatalog::UseGstreamer()
         m_Unavailable = error + "; give a clip with --url";
         return;
     }
-    m_Clips.push_back(Clip{m_Generated->Url(), GENERATED_LENGTH});
+    m_Clips.push_back(Clip { m_Generated->Url(), GENERATED_LENGTH });
     m_SlowStartUrl = m_Generated->Url();
     m_QuickStartUrl = m_Generated->Url();
 }

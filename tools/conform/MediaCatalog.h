@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media the checks play, chosen for the library under test.
 //
 // - The simulator (it exports vornsim_status, or its file name says
@@ -28,18 +29,39 @@ public:
     MediaCatalog(const std::string& libraryPath, bool isSimulator, const std::vector<std::string>& urls);
 
     // "simulator", "GStreamer player" or "player library".
-    const std::string& Kind() const { return m_Kind; }
+    const std::string& Kind() const
+    {
+        return m_Kind;
+    }
     // Empty when there is nothing to play; Unavailable() says why.
-    const std::vector<Clip>& Clips() const { return m_Clips; }
-    const std::string& Unavailable() const { return m_Unavailable; }
+    const std::vector<Clip>& Clips() const
+    {
+        return m_Clips;
+    }
+    const std::string& Unavailable() const
+    {
+        return m_Unavailable;
+    }
     // A clip that stays initializing and buffering for a while, for the
     // checks of those states.
-    const std::string& SlowStartUrl() const { return m_SlowStartUrl; }
+    const std::string& SlowStartUrl() const
+    {
+        return m_SlowStartUrl;
+    }
     // A clip that starts quickly, for the open/play/stop cycles.
-    const std::string& QuickStartUrl() const { return m_QuickStartUrl; }
-    const std::string& UnopenableUrl() const { return m_UnopenableUrl; }
+    const std::string& QuickStartUrl() const
+    {
+        return m_QuickStartUrl;
+    }
+    const std::string& UnopenableUrl() const
+    {
+        return m_UnopenableUrl;
+    }
     // Media seconds per real second at normal speed.
-    double Pace() const { return m_Pace; }
+    double Pace() const
+    {
+        return m_Pace;
+    }
 
 private:
     void UseSimulator();

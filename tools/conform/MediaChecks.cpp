@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media as the browser sees it through the plug-in: its length, the
 // position as it plays, its end, and a URL that cannot be opened.
 #include "CheckList.h"
@@ -36,14 +37,14 @@ void LengthKnownOncePlaying(CheckContext& c)
         if (c.lib.hasLength(&hasLength) == 0 && hasLength == 0)
             c.Skip("the player says the media has no length (a live stream?)");
         c.Fail("no length within %s of 'playing': vornstbapi_getLengthInSeconds returned %d with %d",
-               LENGTH_BOUND.Text().c_str(), result, length);
+            LENGTH_BOUND.Text().c_str(), result, length);
     }
     if (c.clip.lengthSeconds > 0 && std::abs(length - c.clip.lengthSeconds) > LENGTH_TOLERANCE_SECONDS)
         c.Fail("length %d s; the clip lasts %d s", length, c.clip.lengthSeconds);
     for (const Report& report : c.log.Since(mark)) {
         if (report.event == VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED) {
             c.Note("%d s, announced by %s", length,
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
             return;
         }
     }
@@ -84,7 +85,7 @@ void ExpectAdvanceAtSpeed(CheckContext& c, int speed)
         int position = c.Position();
         if (position < last)
             c.Fail("the position went back from %d s to %d s while playing forwards at speed %d", last, position,
-                   speed);
+                speed);
         last = position;
         lastTime = now;
     }
@@ -93,7 +94,7 @@ void ExpectAdvanceAtSpeed(CheckContext& c, int speed)
     double tolerance = ADVANCE_TOLERANCE_SECONDS + ADVANCE_TOLERANCE_SHARE * expected;
     if (std::fabs(advanced - expected) > tolerance)
         c.Fail("advanced %.0f s in %.2f s at speed %d; expected %.1f s, give or take %.1f s", advanced,
-               lastTime - firstTime, speed, expected, tolerance);
+            lastTime - firstTime, speed, expected, tolerance);
     c.Note("%.0f s of media in %.2f s", advanced, lastTime - firstTime);
 }
 
@@ -121,15 +122,15 @@ int NearTheEnd(CheckContext& c, int length)
         return c.Position();
     std::size_t mark = c.log.Mark();
     if (c.lib.setPositionInSeconds(length - NEAR_END_SECONDS) == 0)
-        c.WaitForReport(mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
-                        END_BOUND.Seconds());
+        c.WaitForReport(
+            mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); }, END_BOUND.Seconds());
     return c.Position();
 }
 
 bool EndsOrStops(const Report& report)
 {
-    return report.next == VORNSTBAPI_STATE_FINISHED || report.next == VORNSTBAPI_STATE_DEINITIALIZING ||
-           report.next == VORNSTBAPI_STATE_STOPPED;
+    return report.next == VORNSTBAPI_STATE_FINISHED || report.next == VORNSTBAPI_STATE_DEINITIALIZING
+        || report.next == VORNSTBAPI_STATE_STOPPED;
 }
 
 void EndOfMediaReported(CheckContext& c)
@@ -144,25 +145,27 @@ void EndOfMediaReported(CheckContext& c)
         c.Skip("the player would not seek near the end and %.0f s are left to play", toTheEnd);
     std::size_t mark = c.log.Mark();
     std::size_t index = 0;
-    Report report{};
+    Report report {};
     if (!c.AwaitReport(mark, EndsOrStops, END_BOUND.Plus(toTheEnd), report, index))
         c.Fail("no end within %.1f s from %d s of %d s; reports: %s", END_BOUND.Plus(toTheEnd), position, length,
-               CheckContext::Describe(c.log.Since(mark)).c_str());
+            CheckContext::Describe(c.log.Since(mark)).c_str());
     if (report.next != VORNSTBAPI_STATE_FINISHED)
         c.Fail("the end came as %s without 'finished' first; reports: %s",
-               PlayerNames::Report(report.previous, report.next, report.event).c_str(),
-               CheckContext::Describe(c.log.Since(mark)).c_str());
-    if (!c.AwaitReport(index + 1, [](const Report& r) { return !NextIs(r, VORNSTBAPI_STATE_FINISHED); },
-                       END_BOUND.Seconds(), report, index))
+            PlayerNames::Report(report.previous, report.next, report.event).c_str(),
+            CheckContext::Describe(c.log.Since(mark)).c_str());
+    if (!c.AwaitReport(
+            index + 1, [](const Report& r) { return !NextIs(r, VORNSTBAPI_STATE_FINISHED); }, END_BOUND.Seconds(),
+            report, index))
         c.Fail("'finished' but nothing after it within %s", END_BOUND.Text().c_str());
     if (report.next != VORNSTBAPI_STATE_DEINITIALIZING || report.event != VORNSTBAPI_EVENT_END_OF_MEDIA)
         c.Fail("after 'finished' came %s: the plug-in tells the browser the playback ended at 'deinitializing' with "
                "'end of media'",
-               PlayerNames::Report(report.previous, report.next, report.event).c_str());
-    if (!c.AwaitReport(index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); },
-                       END_BOUND.Seconds(), report, index))
+            PlayerNames::Report(report.previous, report.next, report.event).c_str());
+    if (!c.AwaitReport(
+            index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); }, END_BOUND.Seconds(), report,
+            index))
         c.Fail("no 'stopped' within %s of the end; reports: %s", END_BOUND.Text().c_str(),
-               CheckContext::Describe(c.log.Since(mark)).c_str());
+            CheckContext::Describe(c.log.Since(mark)).c_str());
 }
 
 // An open that fails may take as long as one that succeeds.
@@ -170,8 +173,8 @@ const Bound ERROR_BOUND(10.0);
 
 bool EndsOrPlays(const Report& report)
 {
-    return report.next == VORNSTBAPI_STATE_DEINITIALIZING || report.next == VORNSTBAPI_STATE_PLAYING ||
-           report.next == VORNSTBAPI_STATE_STOPPED;
+    return report.next == VORNSTBAPI_STATE_DEINITIALIZING || report.next == VORNSTBAPI_STATE_PLAYING
+        || report.next == VORNSTBAPI_STATE_STOPPED;
 }
 
 void UnopenableUrlReportsAnError(CheckContext& c)
@@ -184,16 +187,17 @@ void UnopenableUrlReportsAnError(CheckContext& c)
         return;
     }
     std::size_t index = 0;
-    Report failed{};
+    Report failed {};
     if (!c.AwaitReport(mark, EndsOrPlays, ERROR_BOUND.Seconds(), failed, index))
         c.Fail("no 'deinitializing' within %s of playing %s; reports: %s", ERROR_BOUND.Text().c_str(), url.c_str(),
-               CheckContext::Describe(c.log.Since(mark)).c_str());
+            CheckContext::Describe(c.log.Since(mark)).c_str());
     if (failed.next != VORNSTBAPI_STATE_DEINITIALIZING || !PlayerNames::IsError(failed.event))
         c.Fail("%s came as %s, not as 'deinitializing' with an error event", url.c_str(),
-               PlayerNames::Report(failed.previous, failed.next, failed.event).c_str());
-    Report stopped{};
-    if (!c.AwaitReport(index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); },
-                       ERROR_BOUND.Seconds(), stopped, index))
+            PlayerNames::Report(failed.previous, failed.next, failed.event).c_str());
+    Report stopped {};
+    if (!c.AwaitReport(
+            index + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_STOPPED); }, ERROR_BOUND.Seconds(),
+            stopped, index))
         c.Fail("no 'stopped' within %s of the error", ERROR_BOUND.Text().c_str());
     c.Note("'%s'", VornNames::EventName(failed.event));
 }
@@ -203,15 +207,19 @@ void UnopenableUrlReportsAnError(CheckContext& c)
 std::vector<Check> MediaChecks()
 {
     return {
-        {"length_known_once_playing", "the length is readable within 1 s of the first playing, and right",
-         LengthKnownOncePlaying, true, STUCK_SECONDS},
-        {"position_advances_at_normal_speed", "the position follows the clock within 10% and never goes back",
-         PositionAdvancesAtNormalSpeed, true, STUCK_SECONDS},
-        {"position_advances_at_double_speed", "at speed 512 the position runs twice as fast, never back",
-         PositionAdvancesAtDoubleSpeed, true, STUCK_SECONDS},
-        {"end_of_media_reported", "the end comes as finished, then deinitializing with 'end of media', then "
-         "stopped", EndOfMediaReported, true, STUCK_SECONDS},
-        {"unopenable_url_reports_an_error", "a URL that cannot be opened ends in deinitializing with an error "
-         "event, then stopped", UnopenableUrlReportsAnError, false, STUCK_SECONDS},
+        { "length_known_once_playing", "the length is readable within 1 s of the first playing, and right",
+            LengthKnownOncePlaying, true, STUCK_SECONDS },
+        { "position_advances_at_normal_speed", "the position follows the clock within 10% and never goes back",
+            PositionAdvancesAtNormalSpeed, true, STUCK_SECONDS },
+        { "position_advances_at_double_speed", "at speed 512 the position runs twice as fast, never back",
+            PositionAdvancesAtDoubleSpeed, true, STUCK_SECONDS },
+        { "end_of_media_reported",
+            "the end comes as finished, then deinitializing with 'end of media', then "
+            "stopped",
+            EndOfMediaReported, true, STUCK_SECONDS },
+        { "unopenable_url_reports_an_error",
+            "a URL that cannot be opened ends in deinitializing with an error "
+            "event, then stopped",
+            UnopenableUrlReportsAnError, false, STUCK_SECONDS },
     };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player as the checks drive it: state reads, waits for a state, and
 // the way back to stopped between checks. Waits poll the state the way the
 // plug-in does, only faster, and also look again at once after each report.
@@ -18,7 +19,10 @@ public:
     }
 
     // One bit per state, for sets of states.
-    static int Bit(int state) { return state >= 1 && state <= 8 ? 1 << state : 0; }
+    static int Bit(int state)
+    {
+        return state >= 1 && state <= 8 ? 1 << state : 0;
+    }
 
     // The state, or 0 when the library does not give one.
     int State();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayerLibrary.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library under test, loaded with dlopen as a browser's process
 // loads it: globally, so that it could supply a plug-in's symbols. Every
 // vornstbapi_* function is resolved by name into a pointer of the type the
@@ -21,10 +22,19 @@ public:
     // functions still loads; Missing() names them.
     bool Load(const std::string& path, std::string& error);
 
-    const std::string& Path() const { return m_Path; }
-    const std::vector<std::string>& Missing() const { return m_Missing; }
+    const std::string& Path() const
+    {
+        return m_Path;
+    }
+    const std::vector<std::string>& Missing() const
+    {
+        return m_Missing;
+    }
     // The simulator exports functions of its own beside the library's.
-    bool IsSimulator() const { return m_IsSimulator; }
+    bool IsSimulator() const
+    {
+        return m_IsSimulator;
+    }
 
 #define VORNSTBAPI_FUNCTION(name, parameters, arguments) decltype(&vornstbapi_##name) name = nullptr;
 #include "vornstbapi_functions.def"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayerNames.h"
 
 #include "VornNames.h"
@@ -20,5 +21,6 @@ bool PlayerNames::IsError(int event)
 
 std::string PlayerNames::Report(int previous, int next, int event)
 {
-    return std::string("'") + VornNames::StateName(previous) + "' -> '" + VornNames::StateName(next) + "' ('" + VornNames::EventName(event) + "')";
+    return std::string("'") + VornNames::StateName(previous) + "' -> '" + VornNames::StateName(next) + "' ('"
+        + VornNames::EventName(event) + "')";
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reports as a failure line shows them, in the names the plug-in's own
 // diagnostic lines use (tools/shared), so that both read alike.
 #ifndef TOOLS_CONFORM_PLAYERNAMES_H

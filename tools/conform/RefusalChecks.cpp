@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls the player cannot take in its state, and bad arguments, fail
 // instead of acting; a failed call leaves its outputs alone.
 //
@@ -39,7 +40,7 @@ void ExpectRefused(CheckContext& c, int state, int documented, const std::vector
         int before = c.player.State();
         if (before != state)
             c.Skip("the player was '%s', no longer '%s', before %s", VornNames::StateName(before),
-                   VornNames::StateName(state), refusal.call);
+                VornNames::StateName(state), refusal.call);
         int result = refusal.make(c);
         if (result == 0)
             c.Fail("%s returned 0 while '%s'", refusal.call, VornNames::StateName(state));
@@ -53,7 +54,7 @@ void ExpectRefused(CheckContext& c, int state, int documented, const std::vector
     std::vector<Report> reports = c.log.Since(mark);
     if (after != state || !reports.empty())
         c.Fail("the refused calls moved the player from '%s' to '%s'; reports: %s", VornNames::StateName(state),
-               VornNames::StateName(after), CheckContext::Describe(reports).c_str());
+            VornNames::StateName(after), CheckContext::Describe(reports).c_str());
 }
 
 int Play(CheckContext& c)
@@ -79,12 +80,11 @@ int Seek(CheckContext& c)
 void CallsRefusedWhileStopped(CheckContext& c)
 {
     ExpectRefused(c, VORNSTBAPI_STATE_STOPPED, WRONG_STATE,
-                  {{"vornstbapi_pause()", Pause},
-                   {"vornstbapi_resume()", Resume},
-                   {"vornstbapi_setPositionInSeconds(10)", Seek},
-                   {"vornstbapi_setSpeedAndPositionInSeconds(256, 10)",
-                    [](CheckContext& context) { return context.lib.setSpeedAndPositionInSeconds(256, 10); }}},
-                  true);
+        { { "vornstbapi_pause()", Pause }, { "vornstbapi_resume()", Resume },
+            { "vornstbapi_setPositionInSeconds(10)", Seek },
+            { "vornstbapi_setSpeedAndPositionInSeconds(256, 10)",
+                [](CheckContext& context) { return context.lib.setSpeedAndPositionInSeconds(256, 10); } } },
+        true);
 }
 
 void CallsRefusedWhileInitializing(CheckContext& c)
@@ -93,55 +93,53 @@ void CallsRefusedWhileInitializing(CheckContext& c)
     if (result != 0)
         c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
     ExpectRefused(c, VORNSTBAPI_STATE_INITIALIZING, WRONG_STATE,
-                  {{"vornstbapi_pause()", Pause},
-                   {"vornstbapi_resume()", Resume},
-                   {"vornstbapi_setPositionInSeconds(10)", Seek},
-                   {"vornstbapi_play(url)",
-                    [](CheckContext& context) { return context.lib.play(context.media.SlowStartUrl().c_str()); }}},
-                  false);
+        { { "vornstbapi_pause()", Pause }, { "vornstbapi_resume()", Resume },
+            { "vornstbapi_setPositionInSeconds(10)", Seek },
+            { "vornstbapi_play(url)",
+                [](CheckContext& context) { return context.lib.play(context.media.SlowStartUrl().c_str()); } } },
+        false);
 }
 
 void CallsRefusedWhilePlaying(CheckContext& c)
 {
     c.StartPlaying();
     ExpectRefused(c, VORNSTBAPI_STATE_PLAYING, WRONG_STATE,
-                  {{"vornstbapi_play(url)", Play}, {"vornstbapi_resume()", Resume}}, false);
+        { { "vornstbapi_play(url)", Play }, { "vornstbapi_resume()", Resume } }, false);
 }
 
 void CallsRefusedWhilePaused(CheckContext& c)
 {
     c.StartPaused();
     ExpectRefused(c, VORNSTBAPI_STATE_PAUSED, WRONG_STATE,
-                  {{"vornstbapi_play(url)", Play},
-                   {"vornstbapi_setSpeedAndPositionInSeconds(256, 10)",
-                    [](CheckContext& context) { return context.lib.setSpeedAndPositionInSeconds(256, 10); }}},
-                  true);
+        { { "vornstbapi_play(url)", Play },
+            { "vornstbapi_setSpeedAndPositionInSeconds(256, 10)",
+                [](CheckContext& context) { return context.lib.setSpeedAndPositionInSeconds(256, 10); } } },
+        true);
 }
 
 void BadArgumentsRefused(CheckContext& c)
 {
     ExpectRefused(c, VORNSTBAPI_STATE_STOPPED, BAD_ARGUMENT,
-                  {{"vornstbapi_play(NULL)", [](CheckContext& context) { return context.lib.play(nullptr); }},
-                   {"vornstbapi_getPlaybackState(NULL)",
-                    [](CheckContext& context) { return context.lib.getPlaybackState(nullptr); }}},
-                  true);
+        { { "vornstbapi_play(NULL)", [](CheckContext& context) { return context.lib.play(nullptr); } },
+            { "vornstbapi_getPlaybackState(NULL)",
+                [](CheckContext& context) { return context.lib.getPlaybackState(nullptr); } } },
+        true);
     c.StartPlaying();
-    ExpectRefused(
-        c, VORNSTBAPI_STATE_PLAYING, BAD_ARGUMENT,
-        {{"vornstbapi_getPositionInSeconds(NULL)",
-          [](CheckContext& context) { return context.lib.getPositionInSeconds(nullptr); }},
-         {"vornstbapi_getLengthInSeconds(NULL)",
-          [](CheckContext& context) { return context.lib.getLengthInSeconds(nullptr); }},
-         {"vornstbapi_getVolume(NULL)", [](CheckContext& context) { return context.lib.getVolume(nullptr); }},
-         {"vornstbapi_setPositionInSeconds(-1)",
-          [](CheckContext& context) { return context.lib.setPositionInSeconds(-1); }}},
+    ExpectRefused(c, VORNSTBAPI_STATE_PLAYING, BAD_ARGUMENT,
+        { { "vornstbapi_getPositionInSeconds(NULL)",
+              [](CheckContext& context) { return context.lib.getPositionInSeconds(nullptr); } },
+            { "vornstbapi_getLengthInSeconds(NULL)",
+                [](CheckContext& context) { return context.lib.getLengthInSeconds(nullptr); } },
+            { "vornstbapi_getVolume(NULL)", [](CheckContext& context) { return context.lib.getVolume(nullptr); } },
+            { "vornstbapi_setPositionInSeconds(-1)",
+                [](CheckContext& context) { return context.lib.setPositionInSeconds(-1); } } },
         false);
     std::size_t mark = c.log.Mark();
     c.Watch(SETTLE_BOUND.Seconds());
     for (const Report& report : c.log.Since(mark)) {
         if (report.next == VORNSTBAPI_STATE_SEEKING)
             c.Fail("vornstbapi_setPositionInSeconds(-1) was refused but the player reported %s",
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
     }
 }
 
@@ -158,20 +156,20 @@ struct Reading {
 void FailedCallsLeaveOutputsAlone(CheckContext& c)
 {
     const Reading readings[] = {
-        {"vornstbapi_getLengthInSeconds",
-         [](CheckContext& context, int* out) { return context.lib.getLengthInSeconds(out); }},
-        {"vornstbapi_getPositionInSeconds",
-         [](CheckContext& context, int* out) { return context.lib.getPositionInSeconds(out); }},
-        {"vornstbapi_hasLength", [](CheckContext& context, int* out) { return context.lib.hasLength(out); }},
-        {"vornstbapi_canPause", [](CheckContext& context, int* out) { return context.lib.canPause(out); }},
-        {"vornstbapi_getVolume", [](CheckContext& context, int* out) { return context.lib.getVolume(out); }},
-        {"vornstbapi_getSpeed", [](CheckContext& context, int* out) { return context.lib.getSpeed(out); }},
-        {"vornstbapi_getWindowRect",
-         [](CheckContext& context, int* out) { return context.lib.getWindowRect(out, out + 1, out + 2, out + 3); }},
+        { "vornstbapi_getLengthInSeconds",
+            [](CheckContext& context, int* out) { return context.lib.getLengthInSeconds(out); } },
+        { "vornstbapi_getPositionInSeconds",
+            [](CheckContext& context, int* out) { return context.lib.getPositionInSeconds(out); } },
+        { "vornstbapi_hasLength", [](CheckContext& context, int* out) { return context.lib.hasLength(out); } },
+        { "vornstbapi_canPause", [](CheckContext& context, int* out) { return context.lib.canPause(out); } },
+        { "vornstbapi_getVolume", [](CheckContext& context, int* out) { return context.lib.getVolume(out); } },
+        { "vornstbapi_getSpeed", [](CheckContext& context, int* out) { return context.lib.getSpeed(out); } },
+        { "vornstbapi_getWindowRect",
+            [](CheckContext& context, int* out) { return context.lib.getWindowRect(out, out + 1, out + 2, out + 3); } },
     };
     int refused = 0;
     for (const Reading& reading : readings) {
-        int outputs[4] = {UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED};
+        int outputs[4] = { UNTOUCHED, UNTOUCHED, UNTOUCHED, UNTOUCHED };
         int result = reading.make(c, outputs);
         if (result == 0)
             continue;
@@ -190,17 +188,17 @@ void FailedCallsLeaveOutputsAlone(CheckContext& c)
 std::vector<Check> RefusalChecks()
 {
     return {
-        {"calls_refused_while_stopped", "pause, resume and seeks fail while stopped and change nothing",
-         CallsRefusedWhileStopped, false, STUCK_SECONDS},
-        {"calls_refused_while_initializing", "pause, resume, seek and a second play fail while initializing",
-         CallsRefusedWhileInitializing, false, STUCK_SECONDS},
-        {"calls_refused_while_playing", "a second play and a resume fail while playing", CallsRefusedWhilePlaying,
-         true, STUCK_SECONDS},
-        {"calls_refused_while_paused", "play and a speed-and-position change fail while paused and change nothing",
-         CallsRefusedWhilePaused, true, STUCK_SECONDS},
-        {"bad_arguments_refused", "null URL, null outputs and a negative position fail and change nothing",
-         BadArgumentsRefused, true, STUCK_SECONDS},
-        {"failed_calls_leave_outputs_alone", "a reading that fails writes nothing to its outputs",
-         FailedCallsLeaveOutputsAlone, false, STUCK_SECONDS},
+        { "calls_refused_while_stopped", "pause, resume and seeks fail while stopped and change nothing",
+            CallsRefusedWhileStopped, false, STUCK_SECONDS },
+        { "calls_refused_while_initializing", "pause, resume, seek and a second play fail while initializing",
+            CallsRefusedWhileInitializing, false, STUCK_SECONDS },
+        { "calls_refused_while_playing", "a second play and a resume fail while playing", CallsRefusedWhilePlaying,
+            true, STUCK_SECONDS },
+        { "calls_refused_while_paused", "play and a speed-and-position change fail while paused and change nothing",
+            CallsRefusedWhilePaused, true, STUCK_SECONDS },
+        { "bad_arguments_refused", "null URL, null outputs and a negative position fail and change nothing",
+            BadArgumentsRefused, true, STUCK_SECONDS },
+        { "failed_calls_leave_outputs_alone", "a reading that fails writes nothing to its outputs",
+            FailedCallsLeaveOutputsAlone, false, STUCK_SECONDS },
     };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reports: the thread they come on, their order, their agreement with
 // the state read, and the bounds of registration.
 #include "CheckList.h"
@@ -20,7 +21,7 @@ std::vector<Report> CycleReports(CheckContext& c)
     std::string stuck = c.PlayPauseResumeStop();
     if (!stuck.empty())
         c.Skip("the player did not go through play, pause, resume and stop: %s (see the transition checks)",
-               stuck.c_str());
+            stuck.c_str());
     std::vector<Report> reports = c.log.Since(mark);
     if (reports.empty())
         c.Fail("no report at all through play, pause, resume and stop");
@@ -37,10 +38,10 @@ void ReportsOnAThreadOfTheirOwn(CheckContext& c)
     for (const Report& report : reports) {
         if (c.log.IsCaller(report.thread))
             c.Fail("the report %s came on a thread that calls the library, inside its call",
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
         if (report.thread != first)
             c.Fail("the report %s came on another thread than the first report",
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
     }
 }
 
@@ -54,8 +55,8 @@ void ReportsInOrder(CheckContext& c)
         const Report& report = reports[index];
         if (report.previous != last)
             c.Fail("report %zu, %s, does not follow the one before, which brought '%s'; reports: %s", index + 1,
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str(), VornNames::StateName(last),
-                   CheckContext::Describe(reports).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str(), VornNames::StateName(last),
+                CheckContext::Describe(reports).c_str());
         last = report.next;
     }
 }
@@ -73,7 +74,7 @@ void ExpectStateMatchesLastReport(CheckContext& c, const char* after)
     const Report& last = reports.back();
     if (last.next != state)
         c.Fail("after %s the state reads '%s' but the last report was %s", after, VornNames::StateName(state),
-               PlayerNames::Report(last.previous, last.next, last.event).c_str());
+            PlayerNames::Report(last.previous, last.next, last.event).c_str());
 }
 
 void StateReadAgreesWithReports(CheckContext& c)
@@ -138,7 +139,7 @@ void NoReportAfterUnregistration(CheckContext& c)
     for (const Report& report : c.log.Since(mark)) {
         if (report.afterUnregistration)
             c.Fail("the report %s came after vornstbapi_setPlaybackEventCallback(NULL) had returned",
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
     }
     ExpectRegistered(c);
 }
@@ -157,7 +158,7 @@ void NoReportFromBeforeRegistration(CheckContext& c)
     if (!reports.empty())
         c.Fail("after registering, with the player stopped and idle, came %s: changes from before the "
                "registration",
-               CheckContext::Describe(reports).c_str());
+            CheckContext::Describe(reports).c_str());
 }
 
 } // namespace
@@ -165,15 +166,21 @@ void NoReportFromBeforeRegistration(CheckContext& c)
 std::vector<Check> ReportChecks()
 {
     return {
-        {"reports_on_a_thread_of_their_own", "every report comes on one thread of the library's, never inside a "
-         "call", ReportsOnAThreadOfTheirOwn, true, STUCK_SECONDS},
-        {"reports_in_order", "each report's previous state is the state the report before brought",
-         ReportsInOrder, true, STUCK_SECONDS},
-        {"state_read_agrees_with_reports", "once reports settle, vornstbapi_getPlaybackState gives the state the "
-         "last report brought", StateReadAgreesWithReports, true, STUCK_SECONDS},
-        {"no_report_after_unregistration", "once vornstbapi_setPlaybackEventCallback(NULL) has returned, the "
-         "callback is not called again", NoReportAfterUnregistration, true, STUCK_SECONDS},
-        {"no_report_from_before_registration", "a registration is not told of changes made before it",
-         NoReportFromBeforeRegistration, true, STUCK_SECONDS},
+        { "reports_on_a_thread_of_their_own",
+            "every report comes on one thread of the library's, never inside a "
+            "call",
+            ReportsOnAThreadOfTheirOwn, true, STUCK_SECONDS },
+        { "reports_in_order", "each report's previous state is the state the report before brought", ReportsInOrder,
+            true, STUCK_SECONDS },
+        { "state_read_agrees_with_reports",
+            "once reports settle, vornstbapi_getPlaybackState gives the state the "
+            "last report brought",
+            StateReadAgreesWithReports, true, STUCK_SECONDS },
+        { "no_report_after_unregistration",
+            "once vornstbapi_setPlaybackEventCallback(NULL) has returned, the "
+            "callback is not called again",
+            NoReportAfterUnregistration, true, STUCK_SECONDS },
+        { "no_report_from_before_registration", "a registration is not told of changes made before it",
+            NoReportFromBeforeRegistration, true, STUCK_SECONDS },
     };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ReportLog.h"
 
 #include <algorithm>
@@ -126,14 +127,14 @@ bool ReportLog::IsCaller(std::thread::id thread) const
 }
 
 void ReportLog::Callback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                         vornstbapi_playbackEvent event)
+    vornstbapi_playbackEvent event)
 {
     Instance().Record(previous, next, event);
 }
 
 void ReportLog::Record(int previous, int next, int event)
 {
-    Report report{previous, next, event, std::this_thread::get_id(), Now(), m_Unregistered};
+    Report report { previous, next, event, std::this_thread::get_id(), Now(), m_Unregistered };
     std::shared_ptr<Reaction> reaction;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every report the library delivers, in the order of delivery, with the
 // thread it came on and when, and whether the callback had been
 // unregistered by then.
@@ -43,7 +44,10 @@ public:
     // The library's result; 0 when registered.
     int Register(PlayerLibrary& library);
     int Unregister(PlayerLibrary& library);
-    bool IsRegistered() const { return m_Registered; }
+    bool IsRegistered() const
+    {
+        return m_Registered;
+    }
 
     // Seconds since the program started, the clock of every report.
     double Now() const;
@@ -74,7 +78,7 @@ private:
     ReportLog();
 
     static void Callback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
-                         vornstbapi_playbackEvent event);
+        vornstbapi_playbackEvent event);
     void Record(int previous, int next, int event);
 
     mutable std::mutex m_Mutex;
@@ -83,8 +87,8 @@ private:
     std::set<std::thread::id> m_Callers;
     std::shared_ptr<Reaction> m_Reaction;
     int m_ReactionsRunning = 0;
-    std::atomic<bool> m_Registered{false};
-    std::atomic<bool> m_Unregistered{false};
+    std::atomic<bool> m_Registered { false };
+    std::atomic<bool> m_Unregistered { false };
     const std::chrono::steady_clock::time_point m_Start;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings the plug-in sends: accepted in the ranges it uses, refused
 // outside them without changing what was set, and accepted in the states
 // in which the plug-in sends them.
@@ -33,7 +34,7 @@ std::string Text(const Values& values)
 
 bool ReadsBack(CheckContext& c, const Setting& setting, const Values& expected, Values& read)
 {
-    int values[4] = {0, 0, 0, 0};
+    int values[4] = { 0, 0, 0, 0 };
     if (setting.get(c.lib, values) != 0)
         return true;
     read.assign(values, values + expected.size());
@@ -43,7 +44,7 @@ bool ReadsBack(CheckContext& c, const Setting& setting, const Values& expected, 
 // Every accepted value must be taken (and read back when the player can
 // read it); every refused one must fail and leave the last accepted.
 void ExpectRange(CheckContext& c, const Setting& setting, const std::vector<Values>& accepted,
-                 const std::vector<Values>& refused)
+    const std::vector<Values>& refused)
 {
     const char* state = VornNames::StateName(c.player.State());
     Values read;
@@ -59,41 +60,39 @@ void ExpectRange(CheckContext& c, const Setting& setting, const std::vector<Valu
         int result = setting.set(c.lib, values);
         if (result == 0)
             c.Fail("%s(%s) returned 0 while '%s': the value is out of range", setting.name, Text(values).c_str(),
-                   state);
+                state);
         if (!ReadsBack(c, setting, kept, read))
             c.Fail("the refused %s(%s) changed %s to %s", setting.name, Text(values).c_str(), Text(kept).c_str(),
-                   Text(read).c_str());
+                Text(read).c_str());
     }
 }
 
-const Setting VOLUME = {
-    "vornstbapi_setVolume", [](PlayerLibrary& lib, const Values& v) { return lib.setVolume(v[0]); },
-    [](PlayerLibrary& lib, int* out) { return lib.getVolume(out); }};
-const Setting SPEED = {
-    "vornstbapi_setSpeed", [](PlayerLibrary& lib, const Values& v) { return lib.setSpeed(v[0]); },
-    [](PlayerLibrary& lib, int* out) { return lib.getSpeed(out); }};
-const Setting WINDOW = {
-    "vornstbapi_setWindowRect",
+const Setting VOLUME = { "vornstbapi_setVolume",
+    [](PlayerLibrary& lib, const Values& v) { return lib.setVolume(v[0]); },
+    [](PlayerLibrary& lib, int* out) { return lib.getVolume(out); } };
+const Setting SPEED = { "vornstbapi_setSpeed", [](PlayerLibrary& lib, const Values& v) { return lib.setSpeed(v[0]); },
+    [](PlayerLibrary& lib, int* out) { return lib.getSpeed(out); } };
+const Setting WINDOW = { "vornstbapi_setWindowRect",
     [](PlayerLibrary& lib, const Values& v) { return lib.setWindowRect(v[0], v[1], v[2], v[3]); },
-    [](PlayerLibrary& lib, int* out) { return lib.getWindowRect(out, out + 1, out + 2, out + 3); }};
-const Setting CLIP = {
-    "vornstbapi_setClipRect",
+    [](PlayerLibrary& lib, int* out) { return lib.getWindowRect(out, out + 1, out + 2, out + 3); } };
+const Setting CLIP = { "vornstbapi_setClipRect",
     [](PlayerLibrary& lib, const Values& v) { return lib.setClipRect(v[0], v[1], v[2], v[3]); },
-    [](PlayerLibrary& lib, int* out) { return lib.getClipRect(out, out + 1, out + 2, out + 3); }};
-const Setting COLOUR_KEY = {
-    "vornstbapi_setColorKey", [](PlayerLibrary& lib, const Values& v) { return lib.setColorKey(v[0], v[1], v[2]); },
-    [](PlayerLibrary& lib, int* out) { return lib.getColorKey(out, out + 1, out + 2); }};
+    [](PlayerLibrary& lib, int* out) { return lib.getClipRect(out, out + 1, out + 2, out + 3); } };
+const Setting COLOUR_KEY = { "vornstbapi_setColorKey",
+    [](PlayerLibrary& lib, const Values& v) { return lib.setColorKey(v[0], v[1], v[2]); },
+    [](PlayerLibrary& lib, int* out) { return lib.getColorKey(out, out + 1, out + 2); } };
 
 // The plug-in's own colour key, set at start-up whatever the state.
 void ColourKeyRange(CheckContext& c)
 {
-    ExpectRange(c, COLOUR_KEY, {{0, 0, 0}, {255, 255, 255}, {8, 8, 16}}, {{256, 0, 0}, {0, -1, 0}, {0, 0, 256}});
+    ExpectRange(c, COLOUR_KEY, { { 0, 0, 0 }, { 255, 255, 255 }, { 8, 8, 16 } },
+        { { 256, 0, 0 }, { 0, -1, 0 }, { 0, 0, 256 } });
 }
 
 void VolumeRange(CheckContext& c)
 {
     c.StartPlaying();
-    ExpectRange(c, VOLUME, {{0}, {10000}, {100}}, {{-1}, {10001}});
+    ExpectRange(c, VOLUME, { { 0 }, { 10000 }, { 100 } }, { { -1 }, { 10001 } });
 }
 
 // Paused, so that a fast rewind cannot reach the start and turn the speed
@@ -101,14 +100,15 @@ void VolumeRange(CheckContext& c)
 void SpeedRange(CheckContext& c)
 {
     c.StartPaused();
-    ExpectRange(c, SPEED, {{8192}, {-8192}, {-256}, {512}, {256}}, {{8193}, {-8193}});
+    ExpectRange(c, SPEED, { { 8192 }, { -8192 }, { -256 }, { 512 }, { 256 } }, { { 8193 }, { -8193 } });
 }
 
 void WindowAndClipRange(CheckContext& c)
 {
     c.StartPlaying();
-    const std::vector<Values> accepted = {{0, 0, 1, 1}, {0, 0, 1920, 1080}, {100, 50, 640, 360}};
-    const std::vector<Values> refused = {{-1, 0, 100, 100}, {0, -1, 100, 100}, {0, 0, -1, 100}, {0, 0, 100, 4097}};
+    const std::vector<Values> accepted = { { 0, 0, 1, 1 }, { 0, 0, 1920, 1080 }, { 100, 50, 640, 360 } };
+    const std::vector<Values> refused = { { -1, 0, 100, 100 }, { 0, -1, 100, 100 }, { 0, 0, -1, 100 },
+        { 0, 0, 100, 4097 } };
     ExpectRange(c, WINDOW, accepted, refused);
     ExpectRange(c, CLIP, accepted, refused);
 }
@@ -126,8 +126,8 @@ bool AcceptedWhile(CheckContext& c, int state)
         Values values;
         int result;
     };
-    Call calls[] = {{WINDOW, {100, 50, 640, 360}, 0}, {CLIP, {100, 50, 640, 360}, 0}, {SPEED, {256}, 0},
-                    {VOLUME, {100}, 0}};
+    Call calls[] = { { WINDOW, { 100, 50, 640, 360 }, 0 }, { CLIP, { 100, 50, 640, 360 }, 0 }, { SPEED, { 256 }, 0 },
+        { VOLUME, { 100 }, 0 } };
     for (Call& call : calls)
         call.result = call.setting.set(c.lib, call.values);
     // Judged only when the player was in the state all along.
@@ -136,7 +136,7 @@ bool AcceptedWhile(CheckContext& c, int state)
     for (const Call& call : calls) {
         if (call.result != 0)
             c.Fail("%s(%s) returned %d while '%s'", call.setting.name, Text(call.values).c_str(), call.result,
-                   VornNames::StateName(state));
+                VornNames::StateName(state));
     }
     return true;
 }
@@ -149,8 +149,8 @@ void SettingsAcceptedWhileStarting(CheckContext& c)
     if (result != 0)
         c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
     bool initializing = AcceptedWhile(c, VORNSTBAPI_STATE_INITIALIZING);
-    bool buffering = c.player.WaitForState(Player::Bit(VORNSTBAPI_STATE_BUFFERING), BUFFERING_BOUND.Seconds()) &&
-                     AcceptedWhile(c, VORNSTBAPI_STATE_BUFFERING);
+    bool buffering = c.player.WaitForState(Player::Bit(VORNSTBAPI_STATE_BUFFERING), BUFFERING_BOUND.Seconds())
+        && AcceptedWhile(c, VORNSTBAPI_STATE_BUFFERING);
     if (!initializing && !buffering)
         c.Skip("the player passed 'initializing' and 'buffering' too quickly to try them");
     if (!initializing)
@@ -164,15 +164,18 @@ void SettingsAcceptedWhileStarting(CheckContext& c)
 std::vector<Check> SettingChecks()
 {
     return {
-        {"settings_accepted_while_starting", "window, clip, speed and volume are taken while initializing and "
-         "buffering", SettingsAcceptedWhileStarting, false, STUCK_SECONDS},
-        {"colour_key_range", "colour keys 0 to 255 are taken while stopped, others refused", ColourKeyRange, false,
-         STUCK_SECONDS},
-        {"volume_range", "volume 0 to 10000 is taken while playing, others refused", VolumeRange, true,
-         STUCK_SECONDS},
-        {"speed_range", "speed -8192 to 8192 is taken while paused, others refused", SpeedRange, true,
-         STUCK_SECONDS},
-        {"window_and_clip_range", "window and clip rectangles with values 0 to 4096 are taken while playing, others "
-         "refused", WindowAndClipRange, true, STUCK_SECONDS},
+        { "settings_accepted_while_starting",
+            "window, clip, speed and volume are taken while initializing and "
+            "buffering",
+            SettingsAcceptedWhileStarting, false, STUCK_SECONDS },
+        { "colour_key_range", "colour keys 0 to 255 are taken while stopped, others refused", ColourKeyRange, false,
+            STUCK_SECONDS },
+        { "volume_range", "volume 0 to 10000 is taken while playing, others refused", VolumeRange, true,
+            STUCK_SECONDS },
+        { "speed_range", "speed -8192 to 8192 is taken while paused, others refused", SpeedRange, true, STUCK_SECONDS },
+        { "window_and_clip_range",
+            "window and clip rectangles with values 0 to 4096 are taken while playing, others "
+            "refused",
+            WindowAndClipRange, true, STUCK_SECONDS },
     };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Threads and repetition: calls from a second thread while the first
 // waits, calls from inside the report callback, and many short playbacks.
 // A call that never returns is a deadlock; a report that goes missing
@@ -30,9 +31,9 @@ const Bound SETTLE_BOUND(0.3);
 
 // Shared with a thread that may outlive the check when it is stuck.
 struct SecondThread {
-    std::atomic<bool> done{false};
-    std::atomic<bool> finished{false};
-    std::atomic<long> calls{0};
+    std::atomic<bool> done { false };
+    std::atomic<bool> finished { false };
+    std::atomic<long> calls { 0 };
 };
 
 // The plug-in calls the library from the browser's thread and from its
@@ -65,7 +66,7 @@ void CallsFromASecondThread(CheckContext& c)
         second.detach();
         c.Abandon("a call on a second thread never returned (see calls_from_a_second_thread)");
         c.Fail("the second thread's call into the library has not returned %s after the first thread finished",
-               SECOND_THREAD_BOUND.Text().c_str());
+            SECOND_THREAD_BOUND.Text().c_str());
     }
     second.join();
     if (!stuck.empty())
@@ -80,8 +81,8 @@ const Bound REACTION_BOUND(10.0);
 
 // Shared with the reaction, which may still run when the check has ended.
 struct CallbackPause {
-    std::atomic<bool> asked{false};
-    std::atomic<int> result{-1};
+    std::atomic<bool> asked { false };
+    std::atomic<int> result { -1 };
 };
 
 void CallsFromInsideTheCallback(CheckContext& c)
@@ -101,8 +102,8 @@ void CallsFromInsideTheCallback(CheckContext& c)
     int result = c.lib.play(c.clip.url.c_str());
     if (result != 0)
         c.Skip("could not start: vornstbapi_play returned %d (see play_reaches_playing)", result);
-    long paused = c.WaitForReport(mark, [](const Report& r) { return r.next == VORNSTBAPI_STATE_PAUSED; },
-                                  PAUSED_FROM_CALLBACK_BOUND.Seconds());
+    long paused = c.WaitForReport(
+        mark, [](const Report& r) { return r.next == VORNSTBAPI_STATE_PAUSED; }, PAUSED_FROM_CALLBACK_BOUND.Seconds());
     if (!c.log.ClearReaction(REACTION_BOUND.Seconds())) {
         c.Abandon("a call from inside the callback never returned (see calls_from_inside_the_callback)");
         c.Fail("a call from inside the callback has not returned after %s", REACTION_BOUND.Text().c_str());
@@ -113,7 +114,7 @@ void CallsFromInsideTheCallback(CheckContext& c)
         c.Fail("vornstbapi_pause() from inside the callback returned %d", pause->result.load());
     if (paused < 0)
         c.Fail("no report brought 'paused' within %s of the pause asked for from inside the callback; reports: %s",
-               PAUSED_FROM_CALLBACK_BOUND.Text().c_str(), CheckContext::Describe(c.log.Since(mark)).c_str());
+            PAUSED_FROM_CALLBACK_BOUND.Text().c_str(), CheckContext::Describe(c.log.Since(mark)).c_str());
     c.lib.stop();
     if (!c.player.WaitForState(STOPPED, PAUSED_FROM_CALLBACK_BOUND.Seconds()))
         c.Skip("could not stop (see stop_reaches_stopped)");
@@ -140,13 +141,13 @@ void OpenPlayStopCycles(CheckContext& c)
         int seen = 0;
         if (!c.player.WaitForState(PLAYING, CYCLE_PLAYING_BOUND.Seconds(), seen))
             c.Fail("cycle %d: still '%s' %s after vornstbapi_play", cycle, VornNames::StateName(seen),
-                   CYCLE_PLAYING_BOUND.Text().c_str());
+                CYCLE_PLAYING_BOUND.Text().c_str());
         result = c.lib.stop();
         if (result != 0)
             c.Fail("cycle %d: vornstbapi_stop returned %d while playing", cycle, result);
         if (!c.player.WaitForState(STOPPED, CYCLE_STOPPED_BOUND.Seconds(), seen))
             c.Fail("cycle %d: still '%s' %s after vornstbapi_stop", cycle, VornNames::StateName(seen),
-                   CYCLE_STOPPED_BOUND.Text().c_str());
+                CYCLE_STOPPED_BOUND.Text().c_str());
     }
     c.log.WaitQuiet(SETTLE_BOUND.Seconds(), CYCLE_PLAYING_BOUND.Seconds());
     ExpectNoReportLost(c, mark);
@@ -158,11 +159,15 @@ void OpenPlayStopCycles(CheckContext& c)
 std::vector<Check> StressChecks()
 {
     return {
-        {"calls_from_a_second_thread", "calls from a second thread while the first waits for a state neither "
-         "deadlock nor lose reports", CallsFromASecondThread, true, STUCK_SECONDS},
-        {"calls_from_inside_the_callback", "the callback may call the library, a pause included, without deadlock "
-         "or lost reports", CallsFromInsideTheCallback, true, STUCK_SECONDS},
-        {"open_play_stop_cycles", "100 plays to playing and stops to stopped, every report accounted for",
-         OpenPlayStopCycles, false, CYCLES_STUCK_SECONDS},
+        { "calls_from_a_second_thread",
+            "calls from a second thread while the first waits for a state neither "
+            "deadlock nor lose reports",
+            CallsFromASecondThread, true, STUCK_SECONDS },
+        { "calls_from_inside_the_callback",
+            "the callback may call the library, a pause included, without deadlock "
+            "or lost reports",
+            CallsFromInsideTheCallback, true, STUCK_SECONDS },
+        { "open_play_stop_cycles", "100 plays to playing and stops to stopped, every report accounted for",
+            OpenPlayStopCycles, false, CYCLES_STUCK_SECONDS },
     };
 }

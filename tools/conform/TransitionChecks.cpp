@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Play, stop, pause, resume and seek: each reaches its state, in the state
 // read and in a report, within the bound the plug-in allows.
 #include "CheckList.h"
@@ -21,7 +22,7 @@ bool NextIs(const Report& report, int state)
 // A transition call that must return 0, after which the state read must be
 // in `wanted` and a report must bring `reported`, both within `bound`.
 void ExpectTransition(CheckContext& c, const char* call, int result, int wanted, int reported, const Bound& bound,
-                      std::size_t mark)
+    std::size_t mark)
 {
     double start = c.log.Now();
     if (result != 0)
@@ -29,10 +30,12 @@ void ExpectTransition(CheckContext& c, const char* call, int result, int wanted,
     int seen = 0;
     if (!c.player.WaitForState(wanted, bound.Seconds(), seen))
         c.Fail("still '%s' %s after %s returned 0", VornNames::StateName(seen), bound.Text().c_str(), call);
-    if (c.WaitForReport(mark, [=](const Report& r) { return NextIs(r, reported); }, c.Remaining(start, bound)) < 0)
-        c.Fail("the state reads '%s' but no report brought '%s' within %s of %s; reports: %s", VornNames::StateName(seen),
-               VornNames::StateName(reported), bound.Text().c_str(), call,
-               CheckContext::Describe(c.log.Since(mark)).c_str());
+    if (c.WaitForReport(
+            mark, [=](const Report& r) { return NextIs(r, reported); }, c.Remaining(start, bound))
+        < 0)
+        c.Fail("the state reads '%s' but no report brought '%s' within %s of %s; reports: %s",
+            VornNames::StateName(seen), VornNames::StateName(reported), bound.Text().c_str(), call,
+            CheckContext::Describe(c.log.Since(mark)).c_str());
 }
 
 // The plug-in's Stop waits 3 s; it then tries again, but the element
@@ -50,7 +53,7 @@ void StopReachesStopped(CheckContext& c)
         if (report.next == VORNSTBAPI_STATE_DEINITIALIZING && report.event != VORNSTBAPI_EVENT_EXTERNAL_ACTION)
             c.Fail("the stop was reported as %s, not with 'external action': the plug-in would report the end of "
                    "the media to the browser",
-                   PlayerNames::Report(report.previous, report.next, report.event).c_str());
+                PlayerNames::Report(report.previous, report.next, report.event).c_str());
     }
 }
 
@@ -69,13 +72,14 @@ void PlayReachesPlaying(CheckContext& c)
     int seen = 0;
     if (!c.player.WaitForState(ANY_BUT_STOPPED, PLAY_LEAVES_STOPPED_BOUND.Seconds(), seen))
         c.Fail("still '%s' %s after vornstbapi_play returned 0: the plug-in's Play gives up then",
-               VornNames::StateName(seen), PLAY_LEAVES_STOPPED_BOUND.Text().c_str());
-    long playing = c.WaitForReport(mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
-                                   c.Remaining(start, PLAY_REACHES_PLAYING_BOUND));
+            VornNames::StateName(seen), PLAY_LEAVES_STOPPED_BOUND.Text().c_str());
+    long playing = c.WaitForReport(
+        mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
+        c.Remaining(start, PLAY_REACHES_PLAYING_BOUND));
     std::vector<Report> reports = c.log.Since(mark);
     if (playing < 0)
         c.Fail("no report brought 'playing' within %s; reports: %s", PLAY_REACHES_PLAYING_BOUND.Text().c_str(),
-               CheckContext::Describe(reports).c_str());
+            CheckContext::Describe(reports).c_str());
     // The plug-in applies the window, speed and volume at this report.
     for (std::size_t index = 0; index + mark < static_cast<std::size_t>(playing); ++index) {
         const Report& report = reports[index];
@@ -84,7 +88,7 @@ void PlayReachesPlaying(CheckContext& c)
     }
     c.Fail("'playing' came without 'initializing' -> 'buffering', where the plug-in applies the window, speed and "
            "volume; reports: %s",
-           CheckContext::Describe(reports).c_str());
+        CheckContext::Describe(reports).c_str());
 }
 
 // The plug-in's Pause waits 3 s.
@@ -125,18 +129,18 @@ void SeekGoesThroughSeeking(CheckContext& c)
     int result = c.lib.setPositionInSeconds(target);
     if (result != 0)
         c.Fail("vornstbapi_setPositionInSeconds(%d) returned %d while playing", target, result);
-    long seeking = c.WaitForReport(mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_SEEKING); },
-                                   SEEK_BOUND.Seconds());
+    long seeking = c.WaitForReport(
+        mark, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_SEEKING); }, SEEK_BOUND.Seconds());
     if (seeking < 0)
         c.Fail("no report brought 'seeking' within %s of vornstbapi_setPositionInSeconds(%d); reports: %s",
-               SEEK_BOUND.Text().c_str(), target, CheckContext::Describe(c.log.Since(mark)).c_str());
-    long playing = c.WaitForReport(static_cast<std::size_t>(seeking) + 1,
-                                   [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
-                                   c.Remaining(start, SEEK_BOUND));
+            SEEK_BOUND.Text().c_str(), target, CheckContext::Describe(c.log.Since(mark)).c_str());
+    long playing = c.WaitForReport(
+        static_cast<std::size_t>(seeking) + 1, [](const Report& r) { return NextIs(r, VORNSTBAPI_STATE_PLAYING); },
+        c.Remaining(start, SEEK_BOUND));
     if (playing < 0)
         c.Fail("no report brought 'playing' back within %s of the seek: the plug-in reports the seek complete "
                "only then; reports: %s",
-               SEEK_BOUND.Text().c_str(), CheckContext::Describe(c.log.Since(mark)).c_str());
+            SEEK_BOUND.Text().c_str(), CheckContext::Describe(c.log.Since(mark)).c_str());
     double played = (c.log.Now() - start) * c.media.Pace();
     int position = c.Position();
     if (position < target - SEEK_TOLERANCE_SECONDS || position > target + SEEK_TOLERANCE_SECONDS + played)
@@ -148,15 +152,21 @@ void SeekGoesThroughSeeking(CheckContext& c)
 std::vector<Check> TransitionChecks()
 {
     return {
-        {"stop_reaches_stopped", "a stop while playing reaches stopped within the plug-in's 3 s, reported as an "
-         "external action", StopReachesStopped, true, STUCK_SECONDS},
-        {"play_reaches_playing", "play from stopped leaves stopped within 3 s and reports initializing -> "
-         "buffering, then playing", PlayReachesPlaying, true, STUCK_SECONDS},
-        {"pause_reaches_paused", "a pause while playing reaches paused within 3 s", PauseReachesPaused, true,
-         STUCK_SECONDS},
-        {"resume_reaches_playing", "a resume while paused plays again within 3 s", ResumeReachesPlaying, true,
-         STUCK_SECONDS},
-        {"seek_goes_through_seeking", "a seek while playing reports seeking, then playing at the new position, "
-         "within 3 s", SeekGoesThroughSeeking, true, STUCK_SECONDS},
+        { "stop_reaches_stopped",
+            "a stop while playing reaches stopped within the plug-in's 3 s, reported as an "
+            "external action",
+            StopReachesStopped, true, STUCK_SECONDS },
+        { "play_reaches_playing",
+            "play from stopped leaves stopped within 3 s and reports initializing -> "
+            "buffering, then playing",
+            PlayReachesPlaying, true, STUCK_SECONDS },
+        { "pause_reaches_paused", "a pause while playing reaches paused within 3 s", PauseReachesPaused, true,
+            STUCK_SECONDS },
+        { "resume_reaches_playing", "a resume while paused plays again within 3 s", ResumeReachesPlaying, true,
+            STUCK_SECONDS },
+        { "seek_goes_through_seeking",
+            "a seek while playing reports seeking, then playing at the new position, "
+            "within 3 s",
+            SeekGoesThroughSeeking, true, STUCK_SECONDS },
     };
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vornconform: checks a player library against what the plug-in relies on.
 //
 // Exit status: 0 when no check failed, 1 when one did, 2 for a wrong
@@ -45,7 +46,7 @@ void DescribeMedia(const PlayerLibrary& library, const MediaCatalog& media)
     std::printf("vornconform: player library %s (%s)\n", library.Path().c_str(), media.Kind().c_str());
     for (const Clip& clip : media.Clips())
         std::printf("vornconform: clip %s%s\n", clip.url.c_str(),
-                    media.Pace() != 1.0 ? (" at " + std::to_string(static_cast<int>(media.Pace())) + "x").c_str() : "");
+            media.Pace() != 1.0 ? (" at " + std::to_string(static_cast<int>(media.Pace())) + "x").c_str() : "");
     if (Bound::Scale() != 1.0)
         std::printf("vornconform: bounds scaled by %.2f (--timeout)\n", Bound::Scale());
 }
@@ -76,12 +77,12 @@ int main(int argc, char** argv)
     DescribeMedia(library, media);
     std::fflush(stdout);
     CheckRunner runner(library, ReportLog::Instance(), media, stdout);
-    std::vector<CheckResult> results = runner.Run(
-        checks, options.only, [&](const std::vector<CheckResult>& done, double seconds) {
+    std::vector<CheckResult> results = runner.Run(checks, options.only,
+        [&](const std::vector<CheckResult>& done, double seconds) {
             if (!options.junit.empty() && !JunitReport::Write(options.junit, done, options.playerLib, seconds))
                 std::fprintf(stderr, "vornconform: cannot write %s\n", options.junit.c_str());
         });
     bool failed = std::any_of(results.begin(), results.end(),
-                              [](const CheckResult& result) { return result.verdict == Verdict::Failed; });
+        [](const CheckResult& result) { return result.verdict == Verdict::Failed; });
     return failed ? STATUS_FAILED : 0;
 }

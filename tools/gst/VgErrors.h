@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of the interface's error events a GStreamer error stands for.
 //
 // The same error means different things before and after the media has

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgPipeline.h"
 
 #include <gst/video/videooverlay.h>

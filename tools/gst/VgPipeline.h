@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One playbin with the sinks the library chose, kept for the life of the
 // process and given a new URI for each playback.
 //

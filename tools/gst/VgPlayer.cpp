@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgPlayer.h"
 
 #include "VgErrors.h"

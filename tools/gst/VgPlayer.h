@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's one player: the interface's state machine over a playbin.
 //
 // Threads and locks:

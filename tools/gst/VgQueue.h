@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A queue between threads: any thread puts, one thread takes, waiting
 // while it is empty. Its lock is held only inside Put and Take, so it is
 // the innermost lock wherever it is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgReports.h"
 
 #include "VgTrace.h"

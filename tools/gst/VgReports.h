@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one thread of the library's own that delivers the player's reports.
 //
 // Reports are queued in order in m_Queue, from any thread (a call that

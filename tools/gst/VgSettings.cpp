@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgSettings.h"
 
 #include "VgStates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain settings of the GStreamer player: values that a call stores and
 // a later call reads back, each with its range and the states that take it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets of player states and the result codes of the player library.
 //
 // A set holds bit n for the state numbered n in vornstbapi.h, so that each

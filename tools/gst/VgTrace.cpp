@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgTrace.h"
 
 #include "VornNames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines on standard error for VORNGST_TRACE: 1 traces each command, each
 // report and each error of the pipeline, 2 adds every bus message the
 // player looks at. Lines begin with "[vorngst] ".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VgWindow.h"
 
 // Xlib is also used by the video sink on threads of its own.

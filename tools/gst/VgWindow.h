@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own X window: the whole screen, black, the video drawn into
 // it at the window rectangle by the video sink.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library's functions, each one line over the GStreamer player.
 //
 // Out-pointers that are null are refused with 1 before anything happens;

@@ -1,25 +1,18 @@
+// SPDX-License-Identifier: MIT
 #include "VornNames.h"
 
 #include <cstring>
 
 namespace {
 
-const char* const STATE_NAMES[] = {"unknown", "stopped", "initializing", "playing", "paused",
-                                   "seeking", "buffering", "finished", "deinitializing"};
+const char* const STATE_NAMES[] = { "unknown", "stopped", "initializing", "playing", "paused", "seeking", "buffering",
+    "finished", "deinitializing" };
 const int STATE_COUNT = sizeof(STATE_NAMES) / sizeof(STATE_NAMES[0]);
 
-const char* const EVENT_NAMES[] = {"unknown",
-                                   "no event",
-                                   "media description changed",
-                                   "media read stalled",
-                                   "end of media",
-                                   "error media format not supported",
-                                   "error internal error",
-                                   "error media read failed",
-                                   "error media open failed",
-                                   "external action",
-                                   "error media protocol not supported",
-                                   "error media permission denied"};
+const char* const EVENT_NAMES[] = { "unknown", "no event", "media description changed", "media read stalled",
+    "end of media", "error media format not supported", "error internal error", "error media read failed",
+    "error media open failed", "external action", "error media protocol not supported",
+    "error media permission denied" };
 const int EVENT_COUNT = sizeof(EVENT_NAMES) / sizeof(EVENT_NAMES[0]);
 
 } // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library's states and events by name, for the simulator's
 // trace and the host's lines: the names that the plug-in's own diagnostic
 // lines use, so that the three can be read side by side.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimEngine.h"
 
 #include "SimEnvironment.h"
@@ -40,8 +41,10 @@ SimEngine::SimEngine()
     SimSettings& settings = m_Player.Settings();
     int screenSize = settings.Peek(SimSetting::ScreenSize)[0];
     int videoMode = settings.Peek(SimSetting::VideoMode)[0];
-    settings.Poke(SimSetting::ScreenSize, {static_cast<int>(SimEnvironment::Number("VORNSIM_SCREEN_SIZE", screenSize, 0, 4))});
-    settings.Poke(SimSetting::VideoMode, {static_cast<int>(SimEnvironment::Number("VORNSIM_VIDEO_MODE", videoMode, 0, 11))});
+    settings.Poke(SimSetting::ScreenSize,
+        { static_cast<int>(SimEnvironment::Number("VORNSIM_SCREEN_SIZE", screenSize, 0, 4)) });
+    settings.Poke(SimSetting::VideoMode,
+        { static_cast<int>(SimEnvironment::Number("VORNSIM_VIDEO_MODE", videoMode, 0, 11)) });
     m_Thread = std::thread(&SimEngine::Run, this);
 }
 
@@ -137,8 +140,8 @@ void SimEngine::Deliver(const SimReport& report)
     std::lock_guard<std::recursive_mutex> lock(m_DeliveryMutex);
     SimTrace::Report(m_TraceLevel, report, m_Callback != nullptr);
     if (m_Observer != nullptr) {
-        VornSimReport seen{report.previous, report.next, report.event, report.clockMs / 1000.0,
-                           report.positionMs / 1000.0};
+        VornSimReport seen { report.previous, report.next, report.event, report.clockMs / 1000.0,
+            report.positionMs / 1000.0 };
         m_Observer(&seen, m_ObserverUser);
     }
     if (m_Callback == nullptr)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's one player, its clock and its reporting thread.
 //
 // Every library call runs under m_Mutex: it first brings the player up to
@@ -42,7 +43,10 @@ public:
     void SetObserver(vornsim_observer_func observer, void* user);
     void SetSpeedup(double factor);
     void Status(VornSimStatus& status);
-    int TraceLevel() const { return m_TraceLevel; }
+    int TraceLevel() const
+    {
+        return m_TraceLevel;
+    }
 
 private:
     SimEngine();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimEnvironment.h"
 
 #include <cstdio>
@@ -12,7 +13,6 @@ double SimEnvironment::Number(const char* name, double fallback, double minimum,
     double value = std::strtod(text, &end);
     if (*end == '\0' && value >= minimum && value <= maximum)
         return value;
-    std::fprintf(stderr, "[vornsim] %s='%s' ignored: expected a number from %g to %g\n", name, text,
-                 minimum, maximum);
+    std::fprintf(stderr, "[vornsim] %s='%s' ignored: expected a number from %g to %g\n", name, text, minimum, maximum);
     return fallback;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's settings from the environment, read once at start-up.
 #ifndef TOOLS_SIM_SIMENVIRONMENT_H
 #define TOOLS_SIM_SIMENVIRONMENT_H

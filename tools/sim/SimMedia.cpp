@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimMedia.h"
 
 #include "SimStates.h"
@@ -27,13 +28,13 @@ struct NumberKey {
 };
 
 const NumberKey NUMBER_KEYS[] = {
-    {"duration", &SimMedia::durationMs, 1000.0, 0.0, false, MAX_SECONDS, "seconds"},
-    {"failat", &SimMedia::failAtMs, 1000.0, 0.0, true, MAX_SECONDS, "seconds"},
-    {"stall", &SimMedia::stallAtMs, 1000.0, 0.0, true, MAX_SECONDS, "seconds"},
-    {"startup", &SimMedia::startupMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds"},
-    {"buffering", &SimMedia::bufferingMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds"},
-    {"seek", &SimMedia::seekMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds"},
-    {"speedup", &SimMedia::speedup, 1.0, SIM_MIN_SPEEDUP, true, SIM_MAX_SPEEDUP, "a factor"},
+    { "duration", &SimMedia::durationMs, 1000.0, 0.0, false, MAX_SECONDS, "seconds" },
+    { "failat", &SimMedia::failAtMs, 1000.0, 0.0, true, MAX_SECONDS, "seconds" },
+    { "stall", &SimMedia::stallAtMs, 1000.0, 0.0, true, MAX_SECONDS, "seconds" },
+    { "startup", &SimMedia::startupMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds" },
+    { "buffering", &SimMedia::bufferingMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds" },
+    { "seek", &SimMedia::seekMs, 1.0, 0.0, true, MAX_DELAY_MS, "milliseconds" },
+    { "speedup", &SimMedia::speedup, 1.0, SIM_MIN_SPEEDUP, true, SIM_MAX_SPEEDUP, "a factor" },
 };
 
 const size_t SHOWN_CHARACTERS = 60;
@@ -52,8 +53,8 @@ std::string ApplyNumber(SimMedia& media, const NumberKey& rule, const std::strin
     double value = text.empty() ? NAN : std::strtod(text.c_str(), &end);
     bool below = rule.minimumIncluded ? value < rule.minimum : value <= rule.minimum;
     if (text.empty() || *end != '\0' || !std::isfinite(value) || below || value > rule.maximum)
-        return std::string("expected ") + rule.what + (rule.minimumIncluded ? " from " : " above ") +
-               Limit(rule.minimum) + (rule.minimumIncluded ? " to " : " up to ") + Limit(rule.maximum);
+        return std::string("expected ") + rule.what + (rule.minimumIncluded ? " from " : " above ")
+            + Limit(rule.minimum) + (rule.minimumIncluded ? " to " : " up to ") + Limit(rule.maximum);
     media.*rule.target = value * rule.scale;
     return "";
 }
@@ -63,8 +64,7 @@ std::string ApplyWord(const std::string& key, const std::string& value, SimMedia
     static const struct {
         const char* name;
         SimFailure failure;
-    } FAILURES[] = {
-        {"open", SimFailure::Open}, {"read", SimFailure::Read}, {"format", SimFailure::Format}};
+    } FAILURES[] = { { "open", SimFailure::Open }, { "read", SimFailure::Read }, { "format", SimFailure::Format } };
     if (key == "live") {
         if (value != "0" && value != "1")
             return "expected 0 or 1";
@@ -109,8 +109,8 @@ bool ApplyQuery(SimMedia& media, const std::string& query, bool& durationGiven)
         std::string value = pair.substr(equals + 1);
         std::string reason = ApplyParameter(media, key, value);
         if (!reason.empty()) {
-            media.refusal = "key '" + SimMedia::Printable(key) + "', value '" + SimMedia::Printable(value) +
-                            "': " + reason;
+            media.refusal = "key '" + SimMedia::Printable(key) + "', value '" + SimMedia::Printable(value)
+                + "': " + reason;
             return false;
         }
         durationGiven = durationGiven || key == "duration";

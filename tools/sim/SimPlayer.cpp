@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimPlayer.h"
 
 #include "SimStates.h"
@@ -19,8 +20,8 @@ const int NORMAL_SPEED = 256;
 const int VIDEO_WIDTH = 1280;
 const int VIDEO_HEIGHT = 720;
 
-const int PAUSABLE = SimMask(VORNSTBAPI_STATE_PLAYING) | SimMask(VORNSTBAPI_STATE_SEEKING) |
-                     SimMask(VORNSTBAPI_STATE_BUFFERING);
+const int PAUSABLE = SimMask(VORNSTBAPI_STATE_PLAYING) | SimMask(VORNSTBAPI_STATE_SEEKING)
+    | SimMask(VORNSTBAPI_STATE_BUFFERING);
 const int STOPPABLE = SIM_MASK_ACTIVE | SimMask(VORNSTBAPI_STATE_FINISHED);
 const int SEEKABLE = SimMask(VORNSTBAPI_STATE_PLAYING) | SimMask(VORNSTBAPI_STATE_PAUSED);
 const int POSITIONED = SIM_MASK_ACTIVE | SimMask(VORNSTBAPI_STATE_FINISHED);
@@ -215,7 +216,7 @@ bool SimPlayer::TakeReport(SimReport& report)
 
 void SimPlayer::Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event, double phaseMs)
 {
-    m_Reports.push_back(SimReport{m_State, next, event, m_Clock, m_Position});
+    m_Reports.push_back(SimReport { m_State, next, event, m_Clock, m_Position });
     m_State = next;
     m_Deadline = phaseMs >= 0.0 ? m_Clock + phaseMs : NEVER;
 }
@@ -227,8 +228,8 @@ void SimPlayer::EnterPlaying()
         return;
     m_Opened = true;
     if (m_Media.HasLength())
-        m_Reports.push_back(SimReport{VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
-                                      VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED, m_Clock, m_Position});
+        m_Reports.push_back(SimReport { VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PLAYING,
+            VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED, m_Clock, m_Position });
 }
 
 void SimPlayer::Deinitialize(vornstbapi_playbackEvent event)

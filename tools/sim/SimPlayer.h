@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated player's state machine, without threads or clocks.
 //
 // Time is simulated milliseconds that the owner hands in with Advance; every
@@ -51,15 +52,39 @@ public:
 
     bool TakeReport(SimReport& report);
 
-    vornstbapi_playbackState State() const { return m_State; }
-    double Clock() const { return m_Clock; }
-    double PositionMs() const { return m_Position; }
-    int Speed() const { return m_Speed; }
-    const SimMedia& Media() const { return m_Media; }
+    vornstbapi_playbackState State() const
+    {
+        return m_State;
+    }
+    double Clock() const
+    {
+        return m_Clock;
+    }
+    double PositionMs() const
+    {
+        return m_Position;
+    }
+    int Speed() const
+    {
+        return m_Speed;
+    }
+    const SimMedia& Media() const
+    {
+        return m_Media;
+    }
     // The event that ended the last playback; "no event" while one runs.
-    vornstbapi_playbackEvent EndEvent() const { return m_EndEvent; }
-    SimSettings& Settings() { return m_Settings; }
-    const SimSettings& Settings() const { return m_Settings; }
+    vornstbapi_playbackEvent EndEvent() const
+    {
+        return m_EndEvent;
+    }
+    SimSettings& Settings()
+    {
+        return m_Settings;
+    }
+    const SimSettings& Settings() const
+    {
+        return m_Settings;
+    }
 
 private:
     void Enter(vornstbapi_playbackState next, vornstbapi_playbackEvent event, double phaseMs);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimSettings.h"
 
 #include "SimStates.h"
@@ -17,25 +18,25 @@ struct SettingRule {
 
 // A track that is off reads as -1; 0 turns a switch off, 1 on.
 const SettingRule RULES[] = {
-    {SimSetting::Volume, "volume", 1, 0, 10000, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {100}},
-    {SimSetting::Mute, "mute", 1, 0, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {0}},
-    {SimSetting::VideoZoom, "video zoom", 1, 0, 8, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {0}},
-    {SimSetting::WindowRect, "window rect", 4, 0, 4096, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {0, 0, 1280, 720}},
-    {SimSetting::ClipRect, "clip rect", 4, 0, 4096, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {0, 0, 1280, 720}},
-    {SimSetting::FullScreen, "full screen", 1, 0, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {1}},
-    {SimSetting::AudioTrack, "audio track", 1, 1, 2, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {1}},
-    {SimSetting::SubtitleTrack, "subtitle track", 1, -1, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {-1}},
-    {SimSetting::DigitalAudioOutput, "digital audio output", 1, 0, 2, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, {0}},
-    {SimSetting::InitialPosition, "initial position", 1, 0, 1 << 30, SIM_MASK_STARTING, SIM_MASK_ANY, {0}},
-    {SimSetting::InitialSpeed, "initial speed", 1, -8192, 8192, SIM_MASK_STARTING, SIM_MASK_ANY, {256}},
-    {SimSetting::RcAutoRepeatPeriod, "rc auto repeat period", 1, 0, 10000, SIM_MASK_ANY, SIM_MASK_ANY, {200}},
-    {SimSetting::ColorKey, "color key", 3, 0, 255, SIM_MASK_ANY, SIM_MASK_ANY, {0, 0, 0}},
-    {SimSetting::ScreenSize, "screen size", 1, 0, 4, SIM_MASK_ANY, SIM_MASK_ANY, {3}},
-    {SimSetting::VideoMode, "video mode", 1, 0, 11, SIM_MASK_ANY, SIM_MASK_ANY, {4}},
-    {SimSetting::VideoConnector, "video connector", 1, 0, 3, SIM_MASK_ANY, SIM_MASK_ANY, {0}},
-    {SimSetting::VideoOnTop, "video on top", 1, 0, 1, SIM_MASK_ANY, SIM_MASK_ANY, {0}},
-    {SimSetting::VideoEnabled, "video enabled", 1, 0, 1, SIM_MASK_ANY, SIM_MASK_ANY, {1}},
-    {SimSetting::AspectRatio, "aspect ratio", 1, 0, 3, SIM_MASK_ANY, SIM_MASK_ANY, {0}},
+    { SimSetting::Volume, "volume", 1, 0, 10000, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 100 } },
+    { SimSetting::Mute, "mute", 1, 0, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 0 } },
+    { SimSetting::VideoZoom, "video zoom", 1, 0, 8, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 0 } },
+    { SimSetting::WindowRect, "window rect", 4, 0, 4096, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 0, 0, 1280, 720 } },
+    { SimSetting::ClipRect, "clip rect", 4, 0, 4096, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 0, 0, 1280, 720 } },
+    { SimSetting::FullScreen, "full screen", 1, 0, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 1 } },
+    { SimSetting::AudioTrack, "audio track", 1, 1, 2, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 1 } },
+    { SimSetting::SubtitleTrack, "subtitle track", 1, -1, 1, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { -1 } },
+    { SimSetting::DigitalAudioOutput, "digital audio output", 1, 0, 2, SIM_MASK_ACTIVE, SIM_MASK_ACTIVE, { 0 } },
+    { SimSetting::InitialPosition, "initial position", 1, 0, 1 << 30, SIM_MASK_STARTING, SIM_MASK_ANY, { 0 } },
+    { SimSetting::InitialSpeed, "initial speed", 1, -8192, 8192, SIM_MASK_STARTING, SIM_MASK_ANY, { 256 } },
+    { SimSetting::RcAutoRepeatPeriod, "rc auto repeat period", 1, 0, 10000, SIM_MASK_ANY, SIM_MASK_ANY, { 200 } },
+    { SimSetting::ColorKey, "color key", 3, 0, 255, SIM_MASK_ANY, SIM_MASK_ANY, { 0, 0, 0 } },
+    { SimSetting::ScreenSize, "screen size", 1, 0, 4, SIM_MASK_ANY, SIM_MASK_ANY, { 3 } },
+    { SimSetting::VideoMode, "video mode", 1, 0, 11, SIM_MASK_ANY, SIM_MASK_ANY, { 4 } },
+    { SimSetting::VideoConnector, "video connector", 1, 0, 3, SIM_MASK_ANY, SIM_MASK_ANY, { 0 } },
+    { SimSetting::VideoOnTop, "video on top", 1, 0, 1, SIM_MASK_ANY, SIM_MASK_ANY, { 0 } },
+    { SimSetting::VideoEnabled, "video enabled", 1, 0, 1, SIM_MASK_ANY, SIM_MASK_ANY, { 1 } },
+    { SimSetting::AspectRatio, "aspect ratio", 1, 0, 3, SIM_MASK_ANY, SIM_MASK_ANY, { 0 } },
 };
 
 const SettingRule& Rule(SimSetting setting)
@@ -53,7 +54,7 @@ bool InRange(const SettingRule& rule, const SimSettings::Values& values)
 }
 
 static_assert(sizeof(RULES) / sizeof(RULES[0]) == static_cast<std::size_t>(SimSetting::Count),
-              "every setting has a rule");
+    "every setting has a rule");
 
 } // namespace
 

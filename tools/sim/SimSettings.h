@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player's plain settings: values that a call stores and a later call
 // or the host reads back, each with the player states that accept it.
 //

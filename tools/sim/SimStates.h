@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets of player states and the simulator's result codes.
 //
 // A mask holds bit n for the state numbered n, as vornstbapi.h numbers
@@ -15,14 +16,14 @@ constexpr int SimMask(vornstbapi_playbackState state)
 constexpr int SIM_MASK_ANY = 0x1FE;
 constexpr int SIM_MASK_STARTING = SimMask(VORNSTBAPI_STATE_STOPPED) | SimMask(VORNSTBAPI_STATE_INITIALIZING);
 // The media is open: the player knows whether it can pause and how long it is.
-constexpr int SIM_MASK_OPEN = SimMask(VORNSTBAPI_STATE_PLAYING) | SimMask(VORNSTBAPI_STATE_PAUSED) |
-                              SimMask(VORNSTBAPI_STATE_SEEKING) | SimMask(VORNSTBAPI_STATE_BUFFERING);
+constexpr int SIM_MASK_OPEN = SimMask(VORNSTBAPI_STATE_PLAYING) | SimMask(VORNSTBAPI_STATE_PAUSED)
+    | SimMask(VORNSTBAPI_STATE_SEEKING) | SimMask(VORNSTBAPI_STATE_BUFFERING);
 constexpr int SIM_MASK_ACTIVE = SIM_MASK_OPEN | SimMask(VORNSTBAPI_STATE_INITIALIZING);
 
 inline bool SimStateIn(int state, int mask)
 {
-    return state >= VORNSTBAPI_STATE_STOPPED && state <= VORNSTBAPI_STATE_DEINITIALIZING &&
-           (SimMask(static_cast<vornstbapi_playbackState>(state)) & mask) != 0;
+    return state >= VORNSTBAPI_STATE_STOPPED && state <= VORNSTBAPI_STATE_DEINITIALIZING
+        && (SimMask(static_cast<vornstbapi_playbackState>(state)) & mask) != 0;
 }
 
 // The pace of simulated time, library-wide or a clip's own.

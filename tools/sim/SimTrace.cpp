@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SimTrace.h"
 
 #include "VornNames.h"
@@ -17,9 +18,9 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
 {
     if (level < CALLS)
         return;
-    Write(std::string("[vornsim] ") + (delivered ? "report" : "report (no callback)") + " '" +
-          VornNames::StateName(report.previous) + "' '" + VornNames::StateName(report.next) + "' '" +
-          VornNames::EventName(report.event) + "'");
+    Write(std::string("[vornsim] ") + (delivered ? "report" : "report (no callback)") + " '"
+        + VornNames::StateName(report.previous) + "' '" + VornNames::StateName(report.next) + "' '"
+        + VornNames::EventName(report.event) + "'");
 }
 
 void SimTrace::Refusal(const char* url, const std::string& why)

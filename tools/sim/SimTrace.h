@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line on standard error per library call or delivered report, for
 // VORNSIM_TRACE: 1 traces every call but the frequent state reads and
 // position queries, 2 traces those as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulator's own functions (vornsim.h).
 #include "SimEngine.h"
 #include "SimMedia.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The player library's functions, each one line over the simulated player.
 //
 // Every call goes through Traced: it runs under the engine's lock after the
@@ -12,8 +13,8 @@
 
 namespace {
 
-const vornstbapi_audioTrack AUDIO_TRACKS[] = {{1, "eng"}, {2, "deu"}};
-const vornstbapi_subtitleTrack SUBTITLE_TRACKS[] = {{1, "eng"}};
+const vornstbapi_audioTrack AUDIO_TRACKS[] = { { 1, "eng" }, { 2, "deu" } };
+const vornstbapi_subtitleTrack SUBTITLE_TRACKS[] = { { 1, "eng" } };
 
 template <typename... Pointers>
 bool AnyNull(Pointers... pointers)
@@ -39,32 +40,33 @@ int Traced(const char* name, Action action, Args... args)
 template <typename... Ints>
 int SetSetting(const char* name, SimSetting setting, Ints... values)
 {
-    return Traced(name, [&](SimPlayer& player) {
-        return player.Settings().Set(setting, player.State(), {values...});
-    }, values...);
+    return Traced(
+        name, [&](SimPlayer& player) { return player.Settings().Set(setting, player.State(), { values... }); },
+        values...);
 }
 
 // Enable and disable calls: the switch's value is not an argument of theirs.
 int SetSwitch(const char* name, SimSetting setting, int value)
 {
-    return Traced(name, [&](SimPlayer& player) {
-        return player.Settings().Set(setting, player.State(), {value});
-    });
+    return Traced(name, [&](SimPlayer& player) { return player.Settings().Set(setting, player.State(), { value }); });
 }
 
 template <typename... Outs>
 int GetSetting(int needed, const char* name, SimSetting setting, Outs*... outs)
 {
-    return Traced(needed, name, [&](SimPlayer& player) {
-        if (AnyNull(outs...))
-            return SIM_RC_BAD_ARGUMENT;
-        SimSettings::Values values{};
-        int result = player.Settings().Get(setting, player.State(), values);
-        size_t index = 0;
-        if (result == SIM_RC_OK)
-            ((*outs = values[index++]), ...);
-        return result;
-    }, static_cast<const int*>(outs)...);
+    return Traced(
+        needed, name,
+        [&](SimPlayer& player) {
+            if (AnyNull(outs...))
+                return SIM_RC_BAD_ARGUMENT;
+            SimSettings::Values values {};
+            int result = player.Settings().Get(setting, player.State(), values);
+            size_t index = 0;
+            if (result == SIM_RC_OK)
+                ((*outs = values[index++]), ...);
+            return result;
+        },
+        static_cast<const int*>(outs)...);
 }
 
 template <typename... Outs>
@@ -76,9 +78,9 @@ int GetSetting(const char* name, SimSetting setting, Outs*... outs)
 template <typename Query>
 int GetValue(int needed, const char* name, int* out, Query query)
 {
-    return Traced(needed, name, [&](SimPlayer& player) {
-        return out == nullptr ? SIM_RC_BAD_ARGUMENT : query(player, *out);
-    }, static_cast<const int*>(out));
+    return Traced(
+        needed, name, [&](SimPlayer& player) { return out == nullptr ? SIM_RC_BAD_ARGUMENT : query(player, *out); },
+        static_cast<const int*>(out));
 }
 
 template <typename Query>
@@ -90,16 +92,19 @@ int GetValue(const char* name, int* out, Query query)
 template <typename Track>
 int GetTracks(const char* name, Track** tracks, int* count, const Track* table, int size)
 {
-    return Traced(name, [&](SimPlayer& player) {
-        if (AnyNull(tracks, count))
-            return SIM_RC_BAD_ARGUMENT;
-        if (!SimStateIn(player.State(), SIM_MASK_ACTIVE))
-            return SIM_RC_WRONG_STATE;
-        // The library owns the records; callers only read them.
-        *tracks = const_cast<Track*>(table);
-        *count = size;
-        return SIM_RC_OK;
-    }, static_cast<const void*>(tracks), static_cast<const int*>(count));
+    return Traced(
+        name,
+        [&](SimPlayer& player) {
+            if (AnyNull(tracks, count))
+                return SIM_RC_BAD_ARGUMENT;
+            if (!SimStateIn(player.State(), SIM_MASK_ACTIVE))
+                return SIM_RC_WRONG_STATE;
+            // The library owns the records; callers only read them.
+            *tracks = const_cast<Track*>(table);
+            *count = size;
+            return SIM_RC_OK;
+        },
+        static_cast<const void*>(tracks), static_cast<const int*>(count));
 }
 
 } // namespace
@@ -111,29 +116,35 @@ int vornstbapi_setPlaybackEventCallback(vornstbapi_playbackEventCallback callbac
     SimEngine& engine = SimEngine::Instance();
     int result = engine.SetCallback(callback);
     SimTrace::Call(engine.TraceLevel(), SimTrace::CALLS, "setPlaybackEventCallback", result,
-                   reinterpret_cast<const void*>(callback));
+        reinterpret_cast<const void*>(callback));
     return result;
 }
 
 int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 {
-    return Traced(SimTrace::EVERYTHING, "getPlaybackState", [&](SimPlayer& player) {
-        if (state == nullptr)
-            return SIM_RC_BAD_ARGUMENT;
-        *state = player.State();
-        return SIM_RC_OK;
-    }, static_cast<const vornstbapi_playbackState*>(state));
+    return Traced(
+        SimTrace::EVERYTHING, "getPlaybackState",
+        [&](SimPlayer& player) {
+            if (state == nullptr)
+                return SIM_RC_BAD_ARGUMENT;
+            *state = player.State();
+            return SIM_RC_OK;
+        },
+        static_cast<const vornstbapi_playbackState*>(state));
 }
 
 int vornstbapi_play(const char* url)
 {
     std::string refusal;
-    int result = Traced("play", [&](SimPlayer& player) {
-        int played = player.Play(url);
-        if (played == SIM_RC_OK && !player.Media().wellFormed)
-            refusal = player.Media().refusal;
-        return played;
-    }, url);
+    int result = Traced(
+        "play",
+        [&](SimPlayer& player) {
+            int played = player.Play(url);
+            if (played == SIM_RC_OK && !player.Media().wellFormed)
+                refusal = player.Media().refusal;
+            return played;
+        },
+        url);
     // Always said, traced or not: the playback that follows fails to open.
     if (!refusal.empty())
         SimTrace::Refusal(url, refusal);
@@ -177,16 +188,19 @@ int vornstbapi_getSubtitleTrack(int* track)
 
 int vornstbapi_setDefaultAudioLanguage(const char* language)
 {
-    return Traced("setDefaultAudioLanguage", [&](SimPlayer& player) {
-        return player.SetDefaultAudioLanguage(language);
-    }, language);
+    return Traced(
+        "setDefaultAudioLanguage", [&](SimPlayer& player) { return player.SetDefaultAudioLanguage(language); },
+        language);
 }
 
 int vornstbapi_getDefaultAudioLanguage(char** language)
 {
-    return Traced("getDefaultAudioLanguage", [&](SimPlayer& player) {
-        return language == nullptr ? SIM_RC_BAD_ARGUMENT : player.GetDefaultAudioLanguage(*language);
-    }, language);
+    return Traced(
+        "getDefaultAudioLanguage",
+        [&](SimPlayer& player) {
+            return language == nullptr ? SIM_RC_BAD_ARGUMENT : player.GetDefaultAudioLanguage(*language);
+        },
+        language);
 }
 
 int vornstbapi_setDigitalAudioOutput(int output)
@@ -262,12 +276,15 @@ int vornstbapi_getClipRect(int* x, int* y, int* width, int* height)
 // A window of its own ends full-screen display.
 int vornstbapi_setWindowRect(int x, int y, int width, int height)
 {
-    return Traced("setWindowRect", [&](SimPlayer& player) {
-        int result = player.Settings().Set(SimSetting::WindowRect, player.State(), {x, y, width, height});
-        if (result == SIM_RC_OK)
-            player.Settings().Poke(SimSetting::FullScreen, {0});
-        return result;
-    }, x, y, width, height);
+    return Traced(
+        "setWindowRect",
+        [&](SimPlayer& player) {
+            int result = player.Settings().Set(SimSetting::WindowRect, player.State(), { x, y, width, height });
+            if (result == SIM_RC_OK)
+                player.Settings().Poke(SimSetting::FullScreen, { 0 });
+            return result;
+        },
+        x, y, width, height);
 }
 
 int vornstbapi_getWindowRect(int* x, int* y, int* width, int* height)
@@ -288,12 +305,13 @@ int vornstbapi_isWindowFullScreen(int* fullScreen)
 int vornstbapi_getPositionInSeconds(int* seconds)
 {
     return GetValue(SimTrace::EVERYTHING, "getPositionInSeconds", seconds,
-                    [](SimPlayer& player, int& out) { return player.GetPositionInSeconds(out); });
+        [](SimPlayer& player, int& out) { return player.GetPositionInSeconds(out); });
 }
 
 int vornstbapi_setSpeed(int speed)
 {
-    return Traced("setSpeed", [&](SimPlayer& player) { return player.SetSpeed(speed); }, speed);
+    return Traced(
+        "setSpeed", [&](SimPlayer& player) { return player.SetSpeed(speed); }, speed);
 }
 
 int vornstbapi_getSpeed(int* speed)
@@ -303,16 +321,15 @@ int vornstbapi_getSpeed(int* speed)
 
 int vornstbapi_setSpeedAndPositionInSeconds(int speed, int seconds)
 {
-    return Traced("setSpeedAndPositionInSeconds", [&](SimPlayer& player) {
-        return player.SetSpeedAndPositionInSeconds(speed, seconds);
-    }, speed, seconds);
+    return Traced(
+        "setSpeedAndPositionInSeconds",
+        [&](SimPlayer& player) { return player.SetSpeedAndPositionInSeconds(speed, seconds); }, speed, seconds);
 }
 
 int vornstbapi_setPositionInSeconds(int seconds)
 {
-    return Traced("setPositionInSeconds", [&](SimPlayer& player) {
-        return player.SetPositionInSeconds(seconds);
-    }, seconds);
+    return Traced(
+        "setPositionInSeconds", [&](SimPlayer& player) { return player.SetPositionInSeconds(seconds); }, seconds);
 }
 
 int vornstbapi_canPause(int* canPause)
@@ -323,7 +340,7 @@ int vornstbapi_canPause(int* canPause)
 int vornstbapi_getLengthInSeconds(int* seconds)
 {
     return GetValue("getLengthInSeconds", seconds,
-                    [](SimPlayer& player, int& out) { return player.GetLengthInSeconds(out); });
+        [](SimPlayer& player, int& out) { return player.GetLengthInSeconds(out); });
 }
 
 int vornstbapi_hasLength(int* hasLength)
@@ -353,12 +370,15 @@ int vornstbapi_getRcAutoRepeatPeriod(int* period)
 
 int vornstbapi_getVideoSize(int* width, int* height)
 {
-    return Traced("getVideoSize", [&](SimPlayer& player) {
-        if (AnyNull(width, height))
-            return SIM_RC_BAD_ARGUMENT;
-        player.GetVideoSize(*width, *height);
-        return SIM_RC_OK;
-    }, static_cast<const int*>(width), static_cast<const int*>(height));
+    return Traced(
+        "getVideoSize",
+        [&](SimPlayer& player) {
+            if (AnyNull(width, height))
+                return SIM_RC_BAD_ARGUMENT;
+            player.GetVideoSize(*width, *height);
+            return SIM_RC_OK;
+        },
+        static_cast<const int*>(width), static_cast<const int*>(height));
 }
 
 int vornstbapi_setColorKey(int red, int green, int blue)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Browser.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@ std::atomic<EventLog*> Browser::m_Events(nullptr);
 
 Browser::Browser(const HostLibraries& libraries, EventLog& events)
     : m_Libraries(libraries)
-    , m_Funcs{static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION, &Browser::NotifyEvent}
+    , m_Funcs { static_cast<int>(sizeof(BrowserVideoFuncs)), OVB_INTERFACE_VERSION, &Browser::NotifyEvent }
     , m_Initialized(false)
 {
     std::memset(&m_Table, 0, sizeof(m_Table));
@@ -33,16 +34,16 @@ const char* Browser::MissingTableFunction() const
         bool present;
         const char* name;
     } used[] = {
-        {m_Table.new_instance != nullptr, "new_instance"},
-        {m_Table.destroy != nullptr, "destroy"},
-        {m_Table.play != nullptr, "play"},
-        {m_Table.pause != nullptr, "pause"},
-        {m_Table.get_position != nullptr, "get_position"},
-        {m_Table.set_position != nullptr, "set_position"},
-        {m_Table.get_duration != nullptr, "get_duration"},
-        {m_Table.set_display_rect != nullptr, "set_display_rect"},
-        {m_Table.set_volume != nullptr, "set_volume"},
-        {m_Table.set_playback_rate != nullptr, "set_playback_rate"},
+        { m_Table.new_instance != nullptr, "new_instance" },
+        { m_Table.destroy != nullptr, "destroy" },
+        { m_Table.play != nullptr, "play" },
+        { m_Table.pause != nullptr, "pause" },
+        { m_Table.get_position != nullptr, "get_position" },
+        { m_Table.set_position != nullptr, "set_position" },
+        { m_Table.get_duration != nullptr, "get_duration" },
+        { m_Table.set_display_rect != nullptr, "set_display_rect" },
+        { m_Table.set_volume != nullptr, "set_volume" },
+        { m_Table.set_playback_rate != nullptr, "set_playback_rate" },
     };
     for (const auto& function : used) {
         if (!function.present)
@@ -77,7 +78,7 @@ int Browser::NewElement(const std::string& name, const Arguments& arguments)
     Record& stored = *record;
     m_Elements[name] = std::move(record);
     return m_Table.new_instance(&stored.handle, static_cast<int>(arguments.size()), stored.argn.data(),
-                                stored.argv.data(), 0);
+        stored.argv.data(), 0);
 }
 
 int Browser::DestroyElement(const std::string& name)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's part: the backend table that VideoInitialize fills, the
 // video elements with their arguments, and notify_event.
 //
@@ -43,7 +44,10 @@ public:
     std::string NameOf(const OVB_t* element) const;
     static constexpr const char* DESTROYED = " (destroyed)";
 
-    const VideoBackendFuncs& Table() const { return m_Table; }
+    const VideoBackendFuncs& Table() const
+    {
+        return m_Table;
+    }
 
 private:
     struct Record {

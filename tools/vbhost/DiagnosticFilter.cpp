@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DiagnosticFilter.h"
 
 #include <cerrno>
@@ -104,8 +105,7 @@ void DiagnosticFilter::Finish()
     dup2(m_SavedError, STDERR_FILENO);
     close(m_SavedError);
     int status = 0;
-    while (waitpid(m_Child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(m_Child, &status, 0) < 0 && errno == EINTR) {}
     m_Child = -1;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the plug-in's diagnostic lines (its standard error) go when they
 // must not reach the user's standard error: a log file, or nowhere.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Display.h"
 
 #include <cmath>
@@ -88,8 +89,8 @@ void Display::Finish()
 
 std::string Display::FormatProgress(const ProgressSample& sample)
 {
-    std::string line = sample.element + " " + Bar(sample.position, sample.duration) + " " +
-                       Clock(sample.position) + "/" + Clock(sample.duration);
+    std::string line = sample.element + " " + Bar(sample.position, sample.duration) + " " + Clock(sample.position) + "/"
+        + Clock(sample.duration);
     if (!sample.state.empty())
         line += " " + sample.state;
     if (!sample.lastEvent.empty())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What vbhost prints while it plays.
 //
 // On a terminal: one progress line per element at the bottom (a bar of
@@ -38,7 +39,7 @@ private:
 
     std::FILE* m_Out;
     bool m_Terminal;
-    size_t m_Columns; // of the terminal; a longer progress line is cut to fit
+    size_t m_Columns;                    // of the terminal; a longer progress line is cut to fit
     std::vector<std::string> m_Progress; // the progress lines shown, or the last ones printed
     double m_LastPlainProgress;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text made safe for the files vbhost writes: JSON strings and XML/HTML.
 #ifndef TOOLS_VBHOST_ESCAPE_H
 #define TOOLS_VBHOST_ESCAPE_H

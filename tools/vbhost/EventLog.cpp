@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "EventLog.h"
 
 #include <cstring>
@@ -5,8 +6,8 @@
 
 namespace {
 
-const char* const TYPE_NAMES[] = {"progress", "stalled", "error", "idle", "duration change", "video resize",
-                                  "decode error", "playback end", "need data", "force pause", "seek complete"};
+const char* const TYPE_NAMES[] = { "progress", "stalled", "error", "idle", "duration change", "video resize",
+    "decode error", "playback end", "need data", "force pause", "seek complete" };
 const int TYPE_COUNT = sizeof(TYPE_NAMES) / sizeof(TYPE_NAMES[0]);
 
 } // namespace
@@ -19,7 +20,7 @@ EventLog::EventLog()
 
 void EventLog::Add(const OVB_t* element, int type)
 {
-    HostEvent event{element, type, Seconds(), std::this_thread::get_id() == m_BrowserThread};
+    HostEvent event { element, type, Seconds(), std::this_thread::get_id() == m_BrowserThread };
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Events.push_back(event);
     m_Added.notify_all();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The events that the plug-in gave the browser, in the order they came.
 //
 // Add is called from notify_event, on whatever thread the plug-in uses
@@ -35,7 +36,10 @@ public:
     // Returns when there are more than `known` events or at the deadline.
     void WaitForMore(size_t known, Clock::time_point deadline) const;
     double Seconds() const;
-    Clock::time_point Start() const { return m_Start; }
+    Clock::time_point Start() const
+    {
+        return m_Start;
+    }
 
     static const char* TypeName(int type);
     // The script's spelling of a type ("seek-complete"), -1 when unknown.

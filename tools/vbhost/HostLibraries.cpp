@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HostLibraries.h"
 
 #include <dlfcn.h>
@@ -34,11 +35,11 @@ bool HostLibraries::Load(const std::string& playerPath, const std::string& plugi
     m_Shutdown = Find<VideoShutdownFunc>(m_Plugin, "VideoShutdown");
     m_CanPlayType = Find<VideoCanPlayTypeFunc>(m_Plugin, "VideoCanPlayType");
     m_CanPlayUrl = Find<VideoCanPlayUrlFunc>(m_Plugin, "VideoCanPlayUrl");
-    const char* missing = m_Initialize == nullptr    ? "VideoInitialize"
-                          : m_Shutdown == nullptr    ? "VideoShutdown"
-                          : m_CanPlayType == nullptr ? "VideoCanPlayType"
-                          : m_CanPlayUrl == nullptr  ? "VideoCanPlayUrl"
-                                                     : nullptr;
+    const char* missing = m_Initialize == nullptr ? "VideoInitialize"
+        : m_Shutdown == nullptr                   ? "VideoShutdown"
+        : m_CanPlayType == nullptr                ? "VideoCanPlayType"
+        : m_CanPlayUrl == nullptr                 ? "VideoCanPlayUrl"
+                                                  : nullptr;
     if (missing != nullptr) {
         error = "the plug-in " + pluginPath + " does not export " + missing;
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two libraries a browser process holds: the player library, loaded
 // first and globally so that it supplies the plug-in's vornstbapi_*
 // symbols, and the plug-in with its four exports.
@@ -24,12 +25,27 @@ public:
     // On failure `error` holds one line naming the library and the cause.
     bool Load(const std::string& playerPath, const std::string& pluginPath, std::string& error);
 
-    VideoInitializeFunc Initialize() const { return m_Initialize; }
-    VideoShutdownFunc Shutdown() const { return m_Shutdown; }
-    VideoCanPlayTypeFunc CanPlayType() const { return m_CanPlayType; }
-    VideoCanPlayUrlFunc CanPlayUrl() const { return m_CanPlayUrl; }
+    VideoInitializeFunc Initialize() const
+    {
+        return m_Initialize;
+    }
+    VideoShutdownFunc Shutdown() const
+    {
+        return m_Shutdown;
+    }
+    VideoCanPlayTypeFunc CanPlayType() const
+    {
+        return m_CanPlayType;
+    }
+    VideoCanPlayUrlFunc CanPlayUrl() const
+    {
+        return m_CanPlayUrl;
+    }
 
-    bool IsSimulator() const { return m_Status != nullptr; }
+    bool IsSimulator() const
+    {
+        return m_Status != nullptr;
+    }
     bool SimulatorStatus(VornSimStatus& status) const;
     void SetSpeedup(double factor) const;
     // Empty when the URL is fine or the player is not the simulator;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HostOptions.h"
 
 #include <cerrno>
@@ -61,8 +62,8 @@ bool SetCommand(const std::string& word, HostOptions& options)
     static const struct {
         const char* word;
         HostOptions::Command command;
-    } COMMANDS[] = {{"play", HostOptions::Command::Play}, {"run", HostOptions::Command::Run},
-                    {"help", HostOptions::Command::Help}, {"version", HostOptions::Command::Version}};
+    } COMMANDS[] = { { "play", HostOptions::Command::Play }, { "run", HostOptions::Command::Run },
+        { "help", HostOptions::Command::Help }, { "version", HostOptions::Command::Version } };
     for (const auto& entry : COMMANDS) {
         if (word == entry.word) {
             options.command = entry.command;
@@ -97,9 +98,9 @@ bool ParseValued(int argc, char** argv, int& index, HostOptions& options, std::s
     const struct {
         const char* name;
         std::string* target;
-    } FILES[] = {{"--player-lib", &options.playerLibrary}, {"--plugin", &options.plugin},
-                 {"--log", &options.logFile},             {"--timeline", &options.timelineFile},
-                 {"--trace", &options.traceFile},         {"--junit", &options.junitFile}};
+    } FILES[] = { { "--player-lib", &options.playerLibrary }, { "--plugin", &options.plugin },
+        { "--log", &options.logFile }, { "--timeline", &options.timelineFile }, { "--trace", &options.traceFile },
+        { "--junit", &options.junitFile } };
     std::string value;
     bool missing = false;
     for (const auto& file : FILES) {
@@ -115,8 +116,8 @@ bool ParseValued(int argc, char** argv, int& index, HostOptions& options, std::s
         }
     }
     if (TakeValue(argc, argv, index, "--timeout", value, missing) || missing) {
-        if (!ParseWithin(value, 0.0, HostOptions::MAX_TIMEOUT_SECONDS, options.timeoutSeconds) ||
-            options.timeoutSeconds <= 0.0)
+        if (!ParseWithin(value, 0.0, HostOptions::MAX_TIMEOUT_SECONDS, options.timeoutSeconds)
+            || options.timeoutSeconds <= 0.0)
             error = "--timeout wants a number of seconds above 0 and up to 604800 (a week), not '" + value + "'";
     } else if (TakeValue(argc, argv, index, "--speedup", value, missing) || missing) {
         if (!ParseWithin(value, 0.01, 100000.0, options.speedup))
@@ -147,8 +148,8 @@ bool CheckCombination(const HostOptions& options, std::string& error)
         error = "--log and --quiet exclude each other";
     else if (options.hasRect && options.command != HostOptions::Command::Play)
         error = "--rect is for play; a script sets rectangles with 'rect'";
-    else if (options.command == HostOptions::Command::Play &&
-             options.target.find_first_of(" \t\r\n") != std::string::npos)
+    else if (options.command == HostOptions::Command::Play
+        && options.target.find_first_of(" \t\r\n") != std::string::npos)
         error = "play: the URL must not contain blanks or line breaks";
     return error.empty();
 }

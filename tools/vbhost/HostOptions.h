@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vbhost's command line: the command, its argument and the options.
 #ifndef TOOLS_VBHOST_HOSTOPTIONS_H
 #define TOOLS_VBHOST_HOSTOPTIONS_H
@@ -11,15 +12,15 @@ struct HostOptions {
     static constexpr double MAX_TIMEOUT_SECONDS = 604800.0; // a week
 
     Command command = Command::None;
-    std::string target;       // the URL of play, the script of run ("-": standard input)
+    std::string target; // the URL of play, the script of run ("-": standard input)
     std::string playerLibrary;
     std::string plugin;
-    std::string logFile;      // "-": the plug-in's lines stay on standard error
+    std::string logFile; // "-": the plug-in's lines stay on standard error
     bool quiet = false;
     double timeoutSeconds = 0.0; // 0: no limit
     double speedup = 0.0;        // 0: the simulator's own default
     bool hasRect = false;        // play: --rect given
-    std::array<int, 4> rect{};   // play: X, Y, W, H
+    std::array<int, 4> rect {};  // play: X, Y, W, H
     std::string timelineFile;
     std::string traceFile;
     std::string junitFile;

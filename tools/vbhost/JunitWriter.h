@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --junit FILE: a JUnit XML report with one test case per expectation
 // (every expect-* line that ran, and every action whose result "-> N"
 // required), so that CI servers show a run's checks one by one.

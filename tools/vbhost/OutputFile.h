@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes one of vbhost's reports (timeline, trace, JUnit) to its file.
 #ifndef TOOLS_VBHOST_OUTPUTFILE_H
 #define TOOLS_VBHOST_OUTPUTFILE_H

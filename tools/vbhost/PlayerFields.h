@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What expect-player can read from the simulator's status record.
 #ifndef TOOLS_VBHOST_PLAYERFIELDS_H
 #define TOOLS_VBHOST_PLAYERFIELDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunRecord.h"
 
 #include "vornstbapi.h"
@@ -13,7 +14,7 @@ namespace {
 std::string UtcNow()
 {
     std::time_t now = std::time(nullptr);
-    std::tm parts{};
+    std::tm parts {};
     gmtime_r(&now, &parts);
     char text[32];
     std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &parts);
@@ -57,8 +58,7 @@ double RunData::MsInState(int state) const
     return total;
 }
 
-RunRecord::RunRecord(const std::string& source, const std::string& version,
-                     std::chrono::steady_clock::time_point start)
+RunRecord::RunRecord(const std::string& source, const std::string& version, std::chrono::steady_clock::time_point start)
     : m_Start(start)
 {
     m_Data.source = source;
@@ -102,7 +102,7 @@ void RunRecord::SetOwner(double ms, const std::string& element)
     if (element == m_Owner)
         return;
     m_Owner = element;
-    m_Data.owners.push_back(RunOwner{ms, element});
+    m_Data.owners.push_back(RunOwner { ms, element });
 }
 
 std::string RunRecord::Owner() const
@@ -114,7 +114,7 @@ std::string RunRecord::Owner() const
 void RunRecord::ElementCreated(const std::string& name, const std::string& url, double ms)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Data.elements.push_back(RunElement{name, url, ms, -1.0});
+    m_Data.elements.push_back(RunElement { name, url, ms, -1.0 });
 }
 
 void RunRecord::ElementDestroyed(const std::string& name, double ms)
@@ -156,12 +156,14 @@ std::string RunData::Summary() const
         events += (events.empty() ? "" : ", ") + count.first + " " + std::to_string(count.second);
     std::string player = data.playerSeconds >= 0.0 ? Seconds(data.playerSeconds) + " simulated; " : "";
     return "summary:\n"
-           "  lines run     " + std::to_string(data.steps.size()) + " of " + std::to_string(data.linesInScript) +
-           "\n  expectations  " + std::to_string(data.Checked(true)) + " met, " +
-           std::to_string(data.Checked(false)) + " failed\n"
-           "  elements      " + std::to_string(names.size()) + elements +
-           "\n  events        " + (events.empty() ? "none" : events) +
-           "\n  player time   " + player + Seconds(data.MsInState(VORNSTBAPI_STATE_PLAYING) / 1000.0) +
-           " of the wall time playing\n"
-           "  wall time     " + Seconds(data.wallMs / 1000.0) + "\n";
+           "  lines run     "
+        + std::to_string(data.steps.size()) + " of " + std::to_string(data.linesInScript) + "\n  expectations  "
+        + std::to_string(data.Checked(true)) + " met, " + std::to_string(data.Checked(false))
+        + " failed\n"
+          "  elements      "
+        + std::to_string(names.size()) + elements + "\n  events        " + (events.empty() ? "none" : events)
+        + "\n  player time   " + player + Seconds(data.MsInState(VORNSTBAPI_STATE_PLAYING) / 1000.0)
+        + " of the wall time playing\n"
+          "  wall time     "
+        + Seconds(data.wallMs / 1000.0) + "\n";
 }

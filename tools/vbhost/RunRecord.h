@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything that happened in a run, with times in milliseconds since the
 // host started: each script line as it ran, the player's state changes,
 // the browser events, who owned the player when, and the positions seen.
@@ -36,7 +37,7 @@ struct RunReport {
     double ms = 0.0;
     int previous = 0; // player states, as vornstbapi.h numbers them
     int next = 0;
-    int event = -1;   // -1: not known (the state was polled)
+    int event = -1;              // -1: not known (the state was polled)
     double playerSeconds = -1.0; // simulated time, -1 when not known
     double positionSeconds = -1.0;
     std::string owner;
@@ -57,7 +58,7 @@ struct RunOwner {
 struct RunSample {
     double ms = 0.0;
     std::string element;
-    double position = 0.0; // seconds
+    double position = 0.0;  // seconds
     double duration = -1.0; // negative or NaN: not known
 };
 
@@ -69,7 +70,7 @@ struct RunElement {
 };
 
 struct RunData {
-    std::string source;   // the script, or "play URL"
+    std::string source; // the script, or "play URL"
     std::string version;
     std::string startedAt; // wall-clock time, ISO 8601 UTC
     double wallMs = 0.0;

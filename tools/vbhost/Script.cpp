@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Script.h"
 
 #include "EventLog.h"
@@ -31,13 +32,19 @@ public:
     {
     }
 
-    bool Empty() const { return m_Next >= m_Words.size(); }
-    size_t Left() const { return m_Words.size() - m_Next; }
+    bool Empty() const
+    {
+        return m_Next >= m_Words.size();
+    }
+    size_t Left() const
+    {
+        return m_Words.size() - m_Next;
+    }
 
     std::string Word(const char* what)
     {
         if (Empty())
-            throw SyntaxError{std::string("missing ") + what};
+            throw SyntaxError { std::string("missing ") + what };
         return m_Words[m_Next++];
     }
 
@@ -47,7 +54,7 @@ public:
         char* end = nullptr;
         double value = std::strtod(word.c_str(), &end);
         if (word.empty() || *end != '\0' || !std::isfinite(value))
-            throw SyntaxError{std::string(what) + " must be a finite number, not '" + word + "'"};
+            throw SyntaxError { std::string(what) + " must be a finite number, not '" + word + "'" };
         return value;
     }
 
@@ -55,8 +62,8 @@ public:
     {
         double value = Number(what);
         if (value < minimum || value > maximum)
-            throw SyntaxError{std::string(what) + " must be from " + Format(minimum) + " to " + Format(maximum) +
-                              ", not " + Format(value)};
+            throw SyntaxError { std::string(what) + " must be from " + Format(minimum) + " to " + Format(maximum)
+                + ", not " + Format(value) };
         return value;
     }
 
@@ -64,7 +71,7 @@ public:
     {
         double value = Within(what, minimum, maximum);
         if (value != std::floor(value))
-            throw SyntaxError{std::string(what) + " must be a whole number, not " + Format(value)};
+            throw SyntaxError { std::string(what) + " must be a whole number, not " + Format(value) };
         return value;
     }
 
@@ -80,7 +87,7 @@ public:
             return fallback;
         std::string word = Word(keyword);
         if (word != keyword)
-            throw SyntaxError{"expected '" + std::string(keyword) + " MS', not '" + word + "'"};
+            throw SyntaxError { "expected '" + std::string(keyword) + " MS', not '" + word + "'" };
         if (!Empty() && m_Words[m_Next] == "forever") {
             ++m_Next;
             return FOREVER_MS;
@@ -91,7 +98,7 @@ public:
     void End()
     {
         if (!Empty())
-            throw SyntaxError{"unexpected '" + m_Words[m_Next] + "'"};
+            throw SyntaxError { "unexpected '" + m_Words[m_Next] + "'" };
     }
 
     // Takes off a trailing "-> N".
@@ -104,7 +111,7 @@ public:
         errno = 0;
         long value = std::strtol(word.c_str(), &end, 10);
         if (word.empty() || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
-            throw SyntaxError{"'->' wants a result such as 0 or -1, not '" + word + "'"};
+            throw SyntaxError { "'->' wants a result such as 0 or -1, not '" + word + "'" };
         result = static_cast<int>(value);
         m_Words.resize(m_Words.size() - 2);
         return true;
@@ -155,7 +162,7 @@ void Arguments(Tokens& tokens, ScriptCommand& command)
         std::string pair = tokens.Word("argument");
         size_t equals = pair.find('=');
         if (equals == std::string::npos || equals == 0)
-            throw SyntaxError{"arguments are NAME=VALUE, not '" + pair + "'"};
+            throw SyntaxError { "arguments are NAME=VALUE, not '" + pair + "'" };
         command.arguments.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
     }
 }
@@ -181,7 +188,7 @@ void Factor(Tokens& tokens, ScriptCommand& command)
 void Rectangles(Tokens& tokens, ScriptCommand& command)
 {
     if (tokens.Left() != 4 && tokens.Left() != 8)
-        throw SyntaxError{"rect wants X Y W H, or X Y W H X Y W H for two rectangles"};
+        throw SyntaxError { "rect wants X Y W H, or X Y W H X Y W H for two rectangles" };
     while (!tokens.Empty())
         command.numbers.push_back(tokens.Whole("a rectangle's value", INT32_MIN, INT32_MAX));
     if (command.numbers.size() == 4)
@@ -208,7 +215,7 @@ int EventType(Tokens& tokens)
     std::string word = tokens.Word("an event");
     int type = EventLog::TypeFromWord(word.c_str());
     if (type < 0)
-        throw SyntaxError{"unknown event '" + word + "' (seek-complete, playback-end, video-resize, ...)"};
+        throw SyntaxError { "unknown event '" + word + "' (seek-complete, playback-end, video-resize, ...)" };
     return type;
 }
 
@@ -237,15 +244,14 @@ Comparison ComparisonFrom(Tokens& tokens)
     static const struct {
         const char* text;
         Comparison comparison;
-    } COMPARISONS[] = {{"==", Comparison::Equal},       {"!=", Comparison::NotEqual},
-                       {"<", Comparison::Less},         {"<=", Comparison::LessOrEqual},
-                       {">", Comparison::Greater},      {">=", Comparison::GreaterOrEqual}};
+    } COMPARISONS[] = { { "==", Comparison::Equal }, { "!=", Comparison::NotEqual }, { "<", Comparison::Less },
+        { "<=", Comparison::LessOrEqual }, { ">", Comparison::Greater }, { ">=", Comparison::GreaterOrEqual } };
     std::string word = tokens.Word("a comparison");
     for (const auto& entry : COMPARISONS) {
         if (word == entry.text)
             return entry.comparison;
     }
-    throw SyntaxError{"unknown comparison '" + word + "' (==, !=, <, <=, >, >=)"};
+    throw SyntaxError { "unknown comparison '" + word + "' (==, !=, <, <=, >, >=)" };
 }
 
 // Values up to an optional "within MS"; "nan" stands for no duration.
@@ -253,7 +259,7 @@ void ExpectedNumbers(Tokens& tokens, ScriptCommand& command, size_t count)
 {
     for (size_t index = 0; index < count; ++index) {
         if (tokens.Empty() || (tokens.Left() == 2 && tokens.Has("within")))
-            throw SyntaxError{"expected " + std::to_string(count) + " value(s) to compare with"};
+            throw SyntaxError { "expected " + std::to_string(count) + " value(s) to compare with" };
         std::string word = tokens.Word("a value");
         if (word == "nan") {
             command.numbers.push_back(std::nan(""));
@@ -262,7 +268,7 @@ void ExpectedNumbers(Tokens& tokens, ScriptCommand& command, size_t count)
         char* end = nullptr;
         command.numbers.push_back(std::strtod(word.c_str(), &end));
         if (*end != '\0' || !std::isfinite(command.numbers.back()))
-            throw SyntaxError{"'" + word + "' is no finite number (nan: none)"};
+            throw SyntaxError { "'" + word + "' is no finite number (nan: none)" };
     }
 }
 
@@ -279,17 +285,17 @@ void ExpectPlayer(Tokens& tokens, ScriptCommand& command)
     std::string name = tokens.Word("a field");
     const PlayerFields::Field* field = PlayerFields::Find(name.c_str());
     if (field == nullptr)
-        throw SyntaxError{"unknown player field '" + name + "' (" + PlayerFields::Names() + ")"};
+        throw SyntaxError { "unknown player field '" + name + "' (" + PlayerFields::Names() + ")" };
     command.words.push_back(name);
     command.comparison = ComparisonFrom(tokens);
     bool ordered = command.comparison != Comparison::Equal && command.comparison != Comparison::NotEqual;
     if ((field->count > 1 || field->isState) && ordered)
-        throw SyntaxError{"'" + name + "' can only be compared with == or !="};
+        throw SyntaxError { "'" + name + "' can only be compared with == or !=" };
     if (field->isState) {
         std::string state = tokens.Word("a state");
         int value = VornNames::StateFromName(state.c_str());
         if (value == 0)
-            throw SyntaxError{"unknown state '" + state + "'"};
+            throw SyntaxError { "unknown state '" + state + "'" };
         command.numbers.push_back(value);
     } else {
         ExpectedNumbers(tokens, command, field->count);
@@ -299,27 +305,27 @@ void ExpectPlayer(Tokens& tokens, ScriptCommand& command)
 }
 
 const Rule RULES[] = {
-    {"new", Verb::New, Use::Creates, true, Arguments},
-    {"destroy", Verb::Destroy, Use::Destroys, true, NoMore},
-    {"play", Verb::Play, Use::Needs, true, NoMore},
-    {"pause", Verb::Pause, Use::Needs, true, NoMore},
-    {"seek", Verb::Seek, Use::Needs, true, OneNumber},
-    {"volume", Verb::Volume, Use::Needs, true, OneNumber},
-    {"rate", Verb::Rate, Use::Needs, true, OneNumber},
-    {"rect", Verb::Rect, Use::Needs, true, Rectangles},
-    {"position", Verb::Position, Use::Needs, false, NoMore},
-    {"duration", Verb::Duration, Use::Needs, false, NoMore},
-    {"poll", Verb::Poll, Use::Needs, false, OneDuration},
-    {"wait", Verb::Wait, Use::None, false, OneDuration},
-    {"echo", Verb::Echo, Use::None, false, Text},
-    {"canplay", Verb::CanPlay, Use::None, true, Words},
-    {"speedup", Verb::Speedup, Use::None, false, Factor},
-    {"expect-event", Verb::ExpectEvent, Use::Needs, false, ExpectEvent},
-    {"expect-no-event", Verb::ExpectNoEvent, Use::Needs, false, ExpectNoEvent},
-    {"expect-end", Verb::ExpectEnd, Use::Needs, false, ExpectEnd},
-    {"expect-position", Verb::ExpectPosition, Use::Needs, false, ExpectValue},
-    {"expect-duration", Verb::ExpectDuration, Use::Needs, false, ExpectValue},
-    {"expect-player", Verb::ExpectPlayer, Use::None, false, ExpectPlayer},
+    { "new", Verb::New, Use::Creates, true, Arguments },
+    { "destroy", Verb::Destroy, Use::Destroys, true, NoMore },
+    { "play", Verb::Play, Use::Needs, true, NoMore },
+    { "pause", Verb::Pause, Use::Needs, true, NoMore },
+    { "seek", Verb::Seek, Use::Needs, true, OneNumber },
+    { "volume", Verb::Volume, Use::Needs, true, OneNumber },
+    { "rate", Verb::Rate, Use::Needs, true, OneNumber },
+    { "rect", Verb::Rect, Use::Needs, true, Rectangles },
+    { "position", Verb::Position, Use::Needs, false, NoMore },
+    { "duration", Verb::Duration, Use::Needs, false, NoMore },
+    { "poll", Verb::Poll, Use::Needs, false, OneDuration },
+    { "wait", Verb::Wait, Use::None, false, OneDuration },
+    { "echo", Verb::Echo, Use::None, false, Text },
+    { "canplay", Verb::CanPlay, Use::None, true, Words },
+    { "speedup", Verb::Speedup, Use::None, false, Factor },
+    { "expect-event", Verb::ExpectEvent, Use::Needs, false, ExpectEvent },
+    { "expect-no-event", Verb::ExpectNoEvent, Use::Needs, false, ExpectNoEvent },
+    { "expect-end", Verb::ExpectEnd, Use::Needs, false, ExpectEnd },
+    { "expect-position", Verb::ExpectPosition, Use::Needs, false, ExpectValue },
+    { "expect-duration", Verb::ExpectDuration, Use::Needs, false, ExpectValue },
+    { "expect-player", Verb::ExpectPlayer, Use::None, false, ExpectPlayer },
 };
 
 const Rule* FindRule(const std::string& word)
@@ -348,9 +354,9 @@ void CheckElement(const Rule& rule, const std::string& name, std::set<std::strin
 {
     bool exists = alive.count(name) != 0;
     if (rule.use == Use::Creates && exists)
-        throw SyntaxError{"element '" + name + "' exists already"};
+        throw SyntaxError { "element '" + name + "' exists already" };
     if (rule.use != Use::Creates && !exists)
-        throw SyntaxError{"unknown element '" + name + "'"};
+        throw SyntaxError { "unknown element '" + name + "'" };
     if (rule.use == Use::Creates)
         alive.insert(name);
     if (rule.use == Use::Destroys)
@@ -362,7 +368,7 @@ ScriptCommand ParseLine(std::vector<std::string> words, std::set<std::string>& a
     ScriptCommand command;
     const Rule* rule = FindRule(words[0]);
     if (rule == nullptr)
-        throw SyntaxError{"unknown command '" + words[0] + "'"};
+        throw SyntaxError { "unknown command '" + words[0] + "'" };
     command.verb = rule->verb;
     Tokens tokens(std::vector<std::string>(words.begin() + 1, words.end()));
     command.checkResult = rule->result && tokens.TakeResult(command.expectedResult);
@@ -391,8 +397,8 @@ struct LineError {
 int Passes(const std::vector<std::string>& words)
 {
     if (words.size() != 2)
-        throw SyntaxError{"repeat wants a number of passes: repeat N"};
-    Tokens tokens({words[1]});
+        throw SyntaxError { "repeat wants a number of passes: repeat N" };
+    Tokens tokens({ words[1] });
     return static_cast<int>(tokens.Whole("the number of passes", 1, Script::MAX_REPEAT));
 }
 
@@ -425,9 +431,9 @@ private:
                 continue;
             if (node.words[0] == "end") {
                 if (depth == 0)
-                    throw LineError{node.line, "'end' without 'repeat'"};
+                    throw LineError { node.line, "'end' without 'repeat'" };
                 if (node.words.size() != 1)
-                    throw LineError{node.line, "unexpected '" + node.words[1] + "' after 'end'"};
+                    throw LineError { node.line, "unexpected '" + node.words[1] + "' after 'end'" };
                 return;
             }
             if (node.words[0] != "repeat") {
@@ -435,18 +441,18 @@ private:
                 continue;
             }
             if (depth >= Script::MAX_NESTING)
-                throw LineError{node.line, "repeat blocks nest at most " + std::to_string(Script::MAX_NESTING) +
-                                               " deep"};
+                throw LineError { node.line,
+                    "repeat blocks nest at most " + std::to_string(Script::MAX_NESTING) + " deep" };
             try {
                 node.passes = Passes(node.words);
             } catch (const SyntaxError& syntax) {
-                throw LineError{node.line, syntax.message};
+                throw LineError { node.line, syntax.message };
             }
             nodes.push_back(node);
             ReadInto(nodes.back().body, depth + 1, node.line);
         }
         if (depth > 0)
-            throw LineError{openLine, "'repeat' without its 'end'"};
+            throw LineError { openLine, "'repeat' without its 'end'" };
     }
 
     std::istringstream m_Lines;
@@ -472,8 +478,8 @@ public:
                 continue;
             }
             if (m_Commands.size() >= Script::MAX_COMMANDS)
-                throw LineError{node.line, "with its repeats the script runs more than " +
-                                               std::to_string(Script::MAX_COMMANDS) + " lines"};
+                throw LineError { node.line,
+                    "with its repeats the script runs more than " + std::to_string(Script::MAX_COMMANDS) + " lines" };
             try {
                 ScriptCommand command = ParseLine(node.words, m_Alive);
                 command.line = node.line;
@@ -481,7 +487,7 @@ public:
                 command.pass = pass;
                 m_Commands.push_back(std::move(command));
             } catch (const SyntaxError& syntax) {
-                throw LineError{node.line, syntax.message + (pass.empty() ? "" : " (in pass " + pass + ")")};
+                throw LineError { node.line, syntax.message + (pass.empty() ? "" : " (in pass " + pass + ")") };
             }
         }
     }
@@ -494,7 +500,7 @@ private:
 } // namespace
 
 bool Script::Parse(const std::string& text, const std::string& source, std::vector<ScriptCommand>& commands,
-                   std::string& error)
+    std::string& error)
 {
     try {
         BlockReader reader(text);
@@ -516,13 +522,13 @@ std::string Script::Where(const ScriptCommand& command, const std::string& sourc
 
 bool Script::IsExpectation(Verb verb)
 {
-    return verb == Verb::ExpectEvent || verb == Verb::ExpectNoEvent || verb == Verb::ExpectEnd ||
-           verb == Verb::ExpectPosition || verb == Verb::ExpectDuration || verb == Verb::ExpectPlayer;
+    return verb == Verb::ExpectEvent || verb == Verb::ExpectNoEvent || verb == Verb::ExpectEnd
+        || verb == Verb::ExpectPosition || verb == Verb::ExpectDuration || verb == Verb::ExpectPlayer;
 }
 
 const char* Script::ComparisonText(Comparison comparison)
 {
-    static const char* const TEXTS[] = {"==", "!=", "<", "<=", ">", ">="};
+    static const char* const TEXTS[] = { "==", "!=", "<", "<=", ">", ">=" };
     return TEXTS[static_cast<int>(comparison)];
 }
 

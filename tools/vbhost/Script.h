@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scenario script: one browser action or expectation per line.
 //
 // Parse checks the whole script before anything runs: the syntax of every
@@ -52,12 +53,12 @@ struct ScriptCommand {
     Verb verb = Verb::Echo;
     std::string element;
     std::vector<std::pair<std::string, std::string>> arguments; // new
-    std::vector<double> numbers;    // the command's numbers, or the values expected
+    std::vector<double> numbers;                                // the command's numbers, or the values expected
     std::vector<std::string> words; // echo's text, canplay's type and codecs, expect-player's field and state
     int event = -1;
     Comparison comparison = Comparison::Equal;
-    double limitMs = 0.0;           // within / for
-    bool checkResult = false;       // "-> N" given
+    double limitMs = 0.0;     // within / for
+    bool checkResult = false; // "-> N" given
     int expectedResult = 0;
 };
 
@@ -72,7 +73,7 @@ public:
     // `source` names the script in messages ("demo.vbs", "<stdin>").
     // On failure `error` is "source:line: what is wrong".
     static bool Parse(const std::string& text, const std::string& source, std::vector<ScriptCommand>& commands,
-                      std::string& error);
+        std::string& error);
 
     // Where messages say the command is: "source:line" or its origin,
     // with its pass inside repeat blocks: "demo.vbs:12 (pass 2/5)".

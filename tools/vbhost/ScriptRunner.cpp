@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ScriptRunner.h"
 
 #include "PlayerFields.h"
@@ -44,8 +45,8 @@ std::string Seconds(double seconds)
 
 OVB_Rect Rectangle(const std::vector<double>& numbers, size_t first)
 {
-    return OVB_Rect{static_cast<int32_t>(numbers[first]), static_cast<int32_t>(numbers[first + 1]),
-                    static_cast<int32_t>(numbers[first + 2]), static_cast<int32_t>(numbers[first + 3])};
+    return OVB_Rect { static_cast<int32_t>(numbers[first]), static_cast<int32_t>(numbers[first + 1]),
+        static_cast<int32_t>(numbers[first + 2]), static_cast<int32_t>(numbers[first + 3]) };
 }
 
 bool AllCompare(const std::vector<double>& seen, Comparison comparison, const std::vector<double>& wanted)
@@ -72,7 +73,7 @@ std::string Url(const ScriptCommand& command)
 } // namespace
 
 ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-                           RunRecord& record, const std::string& source, bool keepGoing)
+    RunRecord& record, const std::string& source, bool keepGoing)
     : m_Browser(browser)
     , m_Events(events)
     , m_Libraries(libraries)
@@ -223,8 +224,7 @@ int ScriptRunner::CallTable(const ScriptCommand& command, OVB_t* element)
         std::vector<const char*> codecs;
         for (size_t index = 1; index < command.words.size(); ++index)
             codecs.push_back(command.words[index].c_str());
-        return m_Libraries.CanPlayType()(command.words[0].c_str(), static_cast<int>(codecs.size()),
-                                         codecs.data());
+        return m_Libraries.CanPlayType()(command.words[0].c_str(), static_cast<int>(codecs.size()), codecs.data());
     }
     }
 }
@@ -234,8 +234,8 @@ bool ScriptRunner::Result(const ScriptCommand& command, int result)
     m_Step->hasResult = true;
     m_Step->result = result;
     if (command.checkResult && result != command.expectedResult)
-        return Fail(command, "returned " + std::to_string(result) + ", expected " +
-                                 std::to_string(command.expectedResult));
+        return Fail(command,
+            "returned " + std::to_string(result) + ", expected " + std::to_string(command.expectedResult));
     Say(command, command.checkResult ? "ok" : "returned " + std::to_string(result));
     return true;
 }
@@ -285,16 +285,17 @@ bool ScriptRunner::ExpectEnd(const ScriptCommand& command)
     size_t index = 0;
     const int PLAYBACK_END = OVB_EVENT_PLAYBACK_END;
     if (!WaitUntil(After(command.limitMs), [&] { return FindEvent(command.element, PLAYBACK_END, index); }))
-        return Fail(command, "no playback end within " + Number(command.limitMs) + " ms; " +
-                                 EventsSince(command.element));
+        return Fail(command,
+            "no playback end within " + Number(command.limitMs) + " ms; " + EventsSince(command.element));
     m_Views[command.element].cursor = index + 1;
     VornSimStatus status;
     if (m_Libraries.SimulatorStatus(status) && status.endEvent != VORNSTBAPI_EVENT_END_OF_MEDIA) {
-        std::string refusal = status.refusal[0] != '\0' ? std::string(" (the simulator refused the URL: ") +
-                                                              status.refusal + ")"
-                                                        : "";
-        return Fail(command, std::string("playback ended, but the player reported '") +
-                                 VornNames::EventName(status.endEvent) + "'" + refusal);
+        std::string refusal = status.refusal[0] != '\0'
+            ? std::string(" (the simulator refused the URL: ") + status.refusal + ")"
+            : "";
+        return Fail(command,
+            std::string("playback ended, but the player reported '") + VornNames::EventName(status.endEvent) + "'"
+                + refusal);
     }
     Say(command, "playback ended at " + Seconds(m_Events.At(index).seconds));
     return true;
@@ -311,8 +312,7 @@ bool ScriptRunner::ExpectValue(const ScriptCommand& command)
     });
     const char* what = command.verb == Verb::ExpectPosition ? "position" : "duration";
     if (!met)
-        return Fail(command, std::string(what) + " was " + Number(seen) + " (returned " + std::to_string(result) +
-                                 ")");
+        return Fail(command, std::string(what) + " was " + Number(seen) + " (returned " + std::to_string(result) + ")");
     Say(command, std::string(what) + " " + Number(seen));
     return true;
 }
@@ -359,8 +359,8 @@ bool ScriptRunner::WaitUntil(Clock::time_point deadline, Done done)
 
 ScriptRunner::Clock::time_point ScriptRunner::After(double milliseconds)
 {
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double, std::milli>(milliseconds));
+    return Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(milliseconds));
 }
 
 void ScriptRunner::Pump()
@@ -372,8 +372,9 @@ void ScriptRunner::Pump()
         auto view = m_Views.find(name);
         if (view != m_Views.end())
             view->second.lastEvent = type;
-        m_Record.AddEvent(RunEvent{event.seconds * 1000.0, name, type, event.onBrowserThread});
-        m_Display.Line(event.seconds, "event " + name + ": " + type + (event.onBrowserThread ? " (during the call)" : ""));
+        m_Record.AddEvent(RunEvent { event.seconds * 1000.0, name, type, event.onBrowserThread });
+        m_Display.Line(event.seconds,
+            "event " + name + ": " + type + (event.onBrowserThread ? " (during the call)" : ""));
     }
     PollElements();
     PollPlayerState();
@@ -394,8 +395,8 @@ void ScriptRunner::PollElements()
         table.get_position(element, &view.position);
         table.get_duration(element, &view.duration);
         view.polled = true;
-        view.nextPoll = now + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double, std::milli>(view.pollMs));
+        view.nextPoll = now
+            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(view.pollMs));
     }
 }
 
@@ -429,8 +430,8 @@ void ScriptRunner::Observe(const VornSimReport* report, void* user)
     runner->m_Record.AddReport(seen);
 }
 
-bool ScriptRunner::Position(const std::string& element, const View& view, const VornSimStatus* status,
-                            double& position, double& duration) const
+bool ScriptRunner::Position(const std::string& element, const View& view, const VornSimStatus* status, double& position,
+    double& duration) const
 {
     if (view.polled) {
         position = view.position;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a parsed script against the plug-in as the browser would, on the
 // browser's (this) thread, printing each action, each event and the
 // progress through the Display, and writing all of it into the RunRecord.
@@ -31,7 +32,7 @@
 class ScriptRunner {
 public:
     ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-                 RunRecord& record, const std::string& source, bool keepGoing);
+        RunRecord& record, const std::string& source, bool keepGoing);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -40,9 +41,15 @@ public:
     // run unless keepGoing); each failure's "where: line: what was seen"
     // is then in Failures().
     int Run(const std::vector<ScriptCommand>& commands);
-    const std::vector<std::string>& Failures() const { return m_Failures; }
+    const std::vector<std::string>& Failures() const
+    {
+        return m_Failures;
+    }
     // The line being run, for a time-out's message; null outside Run.
-    const ScriptCommand* Current() const { return m_Current.load(); }
+    const ScriptCommand* Current() const
+    {
+        return m_Current.load();
+    }
     // "demo.vbs:12" or the command's origin, with its pass in a repeat.
     std::string Where(const ScriptCommand& command) const;
 
@@ -50,8 +57,8 @@ private:
     typedef EventLog::Clock Clock;
 
     struct View {
-        size_t cursor = 0;     // first event that expectations look at
-        double pollMs = 0.0;   // 0: not polled
+        size_t cursor = 0;   // first event that expectations look at
+        double pollMs = 0.0; // 0: not polled
         Clock::time_point nextPoll;
         bool polled = false;
         double position = 0.0;
@@ -81,7 +88,7 @@ private:
     void Sample();
     std::vector<ProgressSample> Progress() const;
     bool Position(const std::string& element, const View& view, const VornSimStatus* status, double& position,
-                  double& duration) const;
+        double& duration) const;
     bool FindEvent(const std::string& element, int type, size_t& index) const;
     std::string EventsSince(const std::string& element) const;
     std::string PlayerStateName() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TimelineWriter.h"
 
 #include "Browser.h"
@@ -20,16 +21,16 @@ const double PLOT = WIDTH - LEFT - RIGHT;
 const double AXIS_HEIGHT = 44.0;
 const double PLAYER_HEIGHT = 64.0;
 const double SCRIPT_HEIGHT = 58.0;
-const double CLUSTER_PX = 5.0;      // marks closer than this merge
-const double CHARACTER_PX = 6.4;    // of the 11 px labels, for thinning
+const double CLUSTER_PX = 5.0;   // marks closer than this merge
+const double CHARACTER_PX = 6.4; // of the 11 px labels, for thinning
 const double MIN_TICK_PX = 80.0;
-const size_t TITLE_LINES = 25;      // of a cluster's tooltip
-const size_t CROWDED_MARKS = 100;   // in one row: its commonest label goes
-const double GAP_MS = 1500.0;       // position samples further apart break the line
+const size_t TITLE_LINES = 25;    // of a cluster's tooltip
+const size_t CROWDED_MARKS = 100; // in one row: its commonest label goes
+const double GAP_MS = 1500.0;     // position samples further apart break the line
 const std::string DESTROYED = Browser::DESTROYED;
 
-const char* const ELEMENT_COLOURS[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-                                       "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+const char* const ELEMENT_COLOURS[] = { "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2",
+    "#7f7f7f", "#bcbd22", "#17becf" };
 
 struct StateStyle {
     int state;
@@ -37,10 +38,14 @@ struct StateStyle {
 };
 
 const StateStyle STATE_STYLES[] = {
-    {VORNSTBAPI_STATE_STOPPED, "#bdbdbd"},   {VORNSTBAPI_STATE_INITIALIZING, "#ffb74d"},
-    {VORNSTBAPI_STATE_BUFFERING, "#fff176"}, {VORNSTBAPI_STATE_PLAYING, "#66bb6a"},
-    {VORNSTBAPI_STATE_PAUSED, "#64b5f6"},    {VORNSTBAPI_STATE_SEEKING, "#ba68c8"},
-    {VORNSTBAPI_STATE_FINISHED, "#4db6ac"},  {VORNSTBAPI_STATE_DEINITIALIZING, "#e57373"},
+    { VORNSTBAPI_STATE_STOPPED, "#bdbdbd" },
+    { VORNSTBAPI_STATE_INITIALIZING, "#ffb74d" },
+    { VORNSTBAPI_STATE_BUFFERING, "#fff176" },
+    { VORNSTBAPI_STATE_PLAYING, "#66bb6a" },
+    { VORNSTBAPI_STATE_PAUSED, "#64b5f6" },
+    { VORNSTBAPI_STATE_SEEKING, "#ba68c8" },
+    { VORNSTBAPI_STATE_FINISHED, "#4db6ac" },
+    { VORNSTBAPI_STATE_DEINITIALIZING, "#e57373" },
 };
 
 struct Interval {
@@ -87,7 +92,7 @@ std::string Duration(double ms, double stepMs)
         std::snprintf(text, sizeof(text), "%d:%02d", static_cast<int>(seconds) / 60, static_cast<int>(seconds) % 60);
     else
         std::snprintf(text, sizeof(text), "%d:%02d:%02d", static_cast<int>(seconds) / 3600,
-                      static_cast<int>(seconds) / 60 % 60, static_cast<int>(seconds) % 60);
+            static_cast<int>(seconds) / 60 % 60, static_cast<int>(seconds) % 60);
     return text;
 }
 
@@ -125,10 +130,9 @@ public:
     std::string Html() const
     {
         double height = AXIS_HEIGHT + PLAYER_HEIGHT + m_LaneHeight * m_Names.size() + SCRIPT_HEIGHT + 10.0;
-        std::string svg = "<svg width=\"" + Num(WIDTH) + "\" height=\"" +
-                          Num(height) + "\" viewBox=\"0 0 " + Num(WIDTH) + " " + Num(height) + "\"" +
-                          Attr("data-end-ms", Escape::Number(m_EndMs, 3)) + Attr("data-left", Num(LEFT)) +
-                          Attr("data-plot-width", Num(PLOT)) + ">\n";
+        std::string svg = "<svg width=\"" + Num(WIDTH) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(WIDTH)
+            + " " + Num(height) + "\"" + Attr("data-end-ms", Escape::Number(m_EndMs, 3)) + Attr("data-left", Num(LEFT))
+            + Attr("data-plot-width", Num(PLOT)) + ">\n";
         svg += Axis(height);
         double top = AXIS_HEIGHT;
         svg += PlayerLane(top);
@@ -140,8 +144,8 @@ public:
         svg += ScriptLane(top);
         svg += Handovers(height);
         svg += "</svg>\n";
-        return Head() + Legend() + svg + Failures() + "<pre class=\"summary\">" + Escape::Xml(m_Data.Summary()) +
-               "</pre>\n</body>\n</html>\n";
+        return Head() + Legend() + svg + Failures() + "<pre class=\"summary\">" + Escape::Xml(m_Data.Summary())
+            + "</pre>\n</body>\n</html>\n";
     }
 
 private:
@@ -157,7 +161,7 @@ private:
         for (size_t index = 0; index < reports.size(); ++index) {
             double end = index + 1 < reports.size() ? reports[index + 1].ms : m_EndMs;
             if (end > reports[index].ms)
-                intervals.push_back(Interval{reports[index].ms, end, reports[index].next, ""});
+                intervals.push_back(Interval { reports[index].ms, end, reports[index].next, "" });
         }
         return intervals;
     }
@@ -169,52 +173,53 @@ private:
         for (size_t index = 0; index < owners.size(); ++index) {
             double end = index + 1 < owners.size() ? owners[index + 1].ms : m_EndMs;
             if (!owners[index].element.empty())
-                intervals.push_back(Interval{owners[index].ms, end, 0, owners[index].element});
+                intervals.push_back(Interval { owners[index].ms, end, 0, owners[index].element });
         }
         return intervals;
     }
 
     std::string Head() const
     {
-        return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>vbhost timeline: " +
-               Escape::Xml(m_Data.source) + "</title>\n<style>\n"
-               "body{font:13px sans-serif;margin:16px;color:#222;background:#fff}\n"
-               "h1{font-size:18px;margin:0 0 4px}\n"
-               ".meta{color:#555;margin-bottom:8px}\n"
-               ".legend span{display:inline-block;margin-right:12px}\n"
-               ".legend i{display:inline-block;width:14px;height:10px;margin-right:4px;border:1px solid #0003}\n"
-               "svg{display:block;border:1px solid #ddd;background:#fff}\n"
-               "svg text{font:11px sans-serif;fill:#222}\n"
-               "svg .name{font:bold 12px sans-serif}\n"
-               "svg .grid{stroke:#eee}\n"
-               "svg .tick text{fill:#666}\n"
-               "svg .state,svg .owner{stroke:#fff;stroke-width:0.5}\n"
-               "svg .position{fill:none;stroke:#333;stroke-width:1.5}\n"
-               "svg .durationline{stroke:#999;stroke-dasharray:4 3}\n"
-               "svg .command line{stroke:#555}\n"
-               "svg .command.met line{stroke:#2e7d32}\n"
-               "svg .command.failed line,svg .failure line{stroke:#d32f2f;stroke-width:2}\n"
-               "svg .expectation rect{fill:#90caf9}\n"
-               "svg .expectation.failed rect{fill:#ef9a9a}\n"
-               "svg .failure text{fill:#d32f2f;font-weight:bold}\n"
-               "svg .handover line{stroke:#000;stroke-dasharray:6 3;stroke-width:1}\n"
-               "svg .mark:hover{stroke:#000;stroke-width:2}\n"
-               "svg g.event:hover text,svg g.command:hover text{font-weight:bold}\n"
-               "table.failures{border-collapse:collapse;margin-top:12px}\n"
-               "table.failures td{border:1px solid #ddd;padding:3px 6px;color:#b71c1c}\n"
-               "pre.summary{background:#f6f6f6;padding:8px;display:inline-block}\n"
-               "</style>\n</head>\n<body>\n<h1>vbhost timeline: " +
-               Escape::Xml(m_Data.source) + "</h1>\n<div class=\"meta\">started " + Escape::Xml(m_Data.startedAt) +
-               ", " + Escape::Xml(Time(m_Data.wallMs)) + " wall time, " + std::to_string(m_Names.size()) +
-               " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n";
+        return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>vbhost timeline: "
+            + Escape::Xml(m_Data.source)
+            + "</title>\n<style>\n"
+              "body{font:13px sans-serif;margin:16px;color:#222;background:#fff}\n"
+              "h1{font-size:18px;margin:0 0 4px}\n"
+              ".meta{color:#555;margin-bottom:8px}\n"
+              ".legend span{display:inline-block;margin-right:12px}\n"
+              ".legend i{display:inline-block;width:14px;height:10px;margin-right:4px;border:1px solid #0003}\n"
+              "svg{display:block;border:1px solid #ddd;background:#fff}\n"
+              "svg text{font:11px sans-serif;fill:#222}\n"
+              "svg .name{font:bold 12px sans-serif}\n"
+              "svg .grid{stroke:#eee}\n"
+              "svg .tick text{fill:#666}\n"
+              "svg .state,svg .owner{stroke:#fff;stroke-width:0.5}\n"
+              "svg .position{fill:none;stroke:#333;stroke-width:1.5}\n"
+              "svg .durationline{stroke:#999;stroke-dasharray:4 3}\n"
+              "svg .command line{stroke:#555}\n"
+              "svg .command.met line{stroke:#2e7d32}\n"
+              "svg .command.failed line,svg .failure line{stroke:#d32f2f;stroke-width:2}\n"
+              "svg .expectation rect{fill:#90caf9}\n"
+              "svg .expectation.failed rect{fill:#ef9a9a}\n"
+              "svg .failure text{fill:#d32f2f;font-weight:bold}\n"
+              "svg .handover line{stroke:#000;stroke-dasharray:6 3;stroke-width:1}\n"
+              "svg .mark:hover{stroke:#000;stroke-width:2}\n"
+              "svg g.event:hover text,svg g.command:hover text{font-weight:bold}\n"
+              "table.failures{border-collapse:collapse;margin-top:12px}\n"
+              "table.failures td{border:1px solid #ddd;padding:3px 6px;color:#b71c1c}\n"
+              "pre.summary{background:#f6f6f6;padding:8px;display:inline-block}\n"
+              "</style>\n</head>\n<body>\n<h1>vbhost timeline: "
+            + Escape::Xml(m_Data.source) + "</h1>\n<div class=\"meta\">started " + Escape::Xml(m_Data.startedAt) + ", "
+            + Escape::Xml(Time(m_Data.wallMs)) + " wall time, " + std::to_string(m_Names.size())
+            + " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n";
     }
 
     std::string Legend() const
     {
         std::string legend = "<div class=\"legend\">player: ";
         for (const StateStyle& style : STATE_STYLES)
-            legend += std::string("<span><i style=\"background:") + style.colour + "\"></i>" +
-                      VornNames::StateName(style.state) + "</span>";
+            legend += std::string("<span><i style=\"background:") + style.colour + "\"></i>"
+                + VornNames::StateName(style.state) + "</span>";
         legend += "<br>marks: <span>&#9660; browser event</span><span>| command (green: required result "
                   "met)</span><span>&#9644; expectation waiting (red: failed)</span><span>- - hand-over of the "
                   "player</span><span>line: position against the duration (dashed)</span></div>\n";
@@ -223,9 +228,8 @@ private:
 
     double TickStep() const
     {
-        static const double STEPS[] = {100,    200,    500,     1000,    2000,    5000,    10000,  15000,
-                                       30000,  60000,  120000,  300000,  600000,  900000,  1800000, 3600000,
-                                       7200000, 21600000, 43200000, 86400000};
+        static const double STEPS[] = { 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000,
+            600000, 900000, 1800000, 3600000, 7200000, 21600000, 43200000, 86400000 };
         for (double step : STEPS) {
             if (step * PLOT / m_EndMs >= MIN_TICK_PX)
                 return step;
@@ -239,57 +243,55 @@ private:
         std::string axis = "<g class=\"axis\">\n";
         for (double ms = 0.0; ms <= m_EndMs; ms += step) {
             std::string x = Num(X(ms));
-            axis += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"28\" x2=\"" + x + "\" y2=\"" +
-                    Num(height) + "\"/><text x=\"" + x + "\" y=\"22\" text-anchor=\"middle\">" +
-                    Escape::Xml(Duration(ms, step)) + "</text></g>\n";
+            axis += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"28\" x2=\"" + x + "\" y2=\""
+                + Num(height) + "\"/><text x=\"" + x + "\" y=\"22\" text-anchor=\"middle\">"
+                + Escape::Xml(Duration(ms, step)) + "</text></g>\n";
         }
         return axis + "</g>\n";
     }
 
     std::string LaneFrame(const std::string& name, const std::string& kind, double top, double height,
-                          const std::string& tooltip) const
+        const std::string& tooltip) const
     {
-        return "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"" + Num(WIDTH) + "\" height=\"" + Num(height) +
-               "\" fill=\"" + (kind == "element" ? "#fcfcfc" : "#f4f4f4") + "\" stroke=\"#ddd\"/>\n<text class=\"name\" x=\"8\" y=\"" +
-               Num(top + 18) + "\">" + Escape::Xml(name) + Title(tooltip) + "</text>\n";
+        return "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"" + Num(WIDTH) + "\" height=\"" + Num(height)
+            + "\" fill=\"" + (kind == "element" ? "#fcfcfc" : "#f4f4f4")
+            + "\" stroke=\"#ddd\"/>\n<text class=\"name\" x=\"8\" y=\"" + Num(top + 18) + "\">" + Escape::Xml(name)
+            + Title(tooltip) + "</text>\n";
     }
 
     std::string Band(const Interval& interval, double top, double height, const std::string& kind,
-                     const std::string& colour, const std::string& attributes, const std::string& tooltip) const
+        const std::string& colour, const std::string& attributes, const std::string& tooltip) const
     {
         double x = X(interval.startMs);
         double width = std::max(0.5, X(interval.endMs) - x);
-        return "<rect class=\"" + kind + " mark\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" +
-               Num(width) + "\" height=\"" + Num(height) + "\" fill=\"" + colour + "\"" +
-               Attr("data-start-ms", Escape::Number(interval.startMs, 3)) +
-               Attr("data-end-ms", Escape::Number(interval.endMs, 3)) + attributes + ">" + Title(tooltip) +
-               "</rect>\n";
+        return "<rect class=\"" + kind + " mark\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(width)
+            + "\" height=\"" + Num(height) + "\" fill=\"" + colour + "\""
+            + Attr("data-start-ms", Escape::Number(interval.startMs, 3))
+            + Attr("data-end-ms", Escape::Number(interval.endMs, 3)) + attributes + ">" + Title(tooltip) + "</rect>\n";
     }
 
     std::string StateBand(const Interval& interval, double top, double height, const std::string& element) const
     {
         std::string name = VornNames::StateName(interval.state);
         return Band(interval, top, height, "state state-" + name, StateColour(interval.state),
-                    Attr("data-state", name) + (element.empty() ? "" : Attr("data-element", element)),
-                    name + ": " + Time(interval.startMs) + " to " + Time(interval.endMs) +
-                        (element.empty() ? "" : " (" + element + " owns the player)"));
+            Attr("data-state", name) + (element.empty() ? "" : Attr("data-element", element)),
+            name + ": " + Time(interval.startMs) + " to " + Time(interval.endMs)
+                + (element.empty() ? "" : " (" + element + " owns the player)"));
     }
 
     std::string PlayerLane(double top) const
     {
-        std::string lane = "<g class=\"lane player\">\n" +
-                           LaneFrame("player", "player", top, PLAYER_HEIGHT, "the box's one player") +
-                           "<text x=\"8\" y=\"" + Num(top + 34) + "\">state</text><text x=\"8\" y=\"" +
-                           Num(top + 54) + "\">owned by</text>\n";
+        std::string lane = "<g class=\"lane player\">\n"
+            + LaneFrame("player", "player", top, PLAYER_HEIGHT, "the box's one player") + "<text x=\"8\" y=\""
+            + Num(top + 34) + "\">state</text><text x=\"8\" y=\"" + Num(top + 54) + "\">owned by</text>\n";
         for (const Interval& interval : m_States)
             lane += StateBand(interval, top + 22, 16, "");
         for (const Interval& owner : m_Owners) {
             lane += Band(owner, top + 42, 16, "owner", Colour(owner.element), Attr("data-element", owner.element),
-                         owner.element + " owns the player from " + Time(owner.startMs) + " to " +
-                             Time(owner.endMs));
+                owner.element + " owns the player from " + Time(owner.startMs) + " to " + Time(owner.endMs));
             if (X(owner.endMs) - X(owner.startMs) > CHARACTER_PX * owner.element.size() + 6)
-                lane += "<text x=\"" + Num(X(owner.startMs) + 3) + "\" y=\"" + Num(top + 54) +
-                        "\" style=\"fill:#fff\">" + Escape::Xml(owner.element) + "</text>\n";
+                lane += "<text x=\"" + Num(X(owner.startMs) + 3) + "\" y=\"" + Num(top + 54) + "\" style=\"fill:#fff\">"
+                    + Escape::Xml(owner.element) + "</text>\n";
         }
         return lane + "</g>\n";
     }
@@ -302,10 +304,10 @@ private:
             if (owner.element != name)
                 continue;
             bands += Band(owner, top - 4, 4, "owned", Colour(name), Attr("data-element", name),
-                          name + " owns the player from " + Time(owner.startMs) + " to " + Time(owner.endMs));
+                name + " owns the player from " + Time(owner.startMs) + " to " + Time(owner.endMs));
             for (const Interval& state : m_States) {
-                Interval cut{std::max(state.startMs, owner.startMs), std::min(state.endMs, owner.endMs), state.state,
-                             ""};
+                Interval cut { std::max(state.startMs, owner.startMs), std::min(state.endMs, owner.endMs), state.state,
+                    "" };
                 if (cut.endMs > cut.startMs)
                     bands += StateBand(cut, top, 14, name);
             }
@@ -323,13 +325,12 @@ private:
                 continue;
             url = element.url;
             double destroyed = element.destroyedMs >= 0.0 ? element.destroyedMs : m_EndMs;
-            lives += "<line x1=\"" + Num(X(element.createdMs)) + "\" y1=\"" + Num(top + 6) + "\" x2=\"" +
-                     Num(X(destroyed)) + "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name) +
-                     "\" stroke-width=\"2\"" + Attr("class", "life") +
-                     Attr("data-start-ms", Escape::Number(element.createdMs, 3)) +
-                     Attr("data-end-ms", Escape::Number(destroyed, 3)) + ">" +
-                     Title(name + " exists from " + Time(element.createdMs) + " to " + Time(destroyed)) +
-                     "</line>\n";
+            lives += "<line x1=\"" + Num(X(element.createdMs)) + "\" y1=\"" + Num(top + 6) + "\" x2=\""
+                + Num(X(destroyed)) + "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name)
+                + "\" stroke-width=\"2\"" + Attr("class", "life")
+                + Attr("data-start-ms", Escape::Number(element.createdMs, 3))
+                + Attr("data-end-ms", Escape::Number(destroyed, 3)) + ">"
+                + Title(name + " exists from " + Time(element.createdMs) + " to " + Time(destroyed)) + "</line>\n";
         }
         return lives;
     }
@@ -338,12 +339,12 @@ private:
     {
         std::string url;
         std::string lives = Lives(name, top, url);
-        std::string lane = "<g class=\"lane element\"" + Attr("data-element", name) + ">\n" +
-                           LaneFrame(name, "element", top, m_LaneHeight, name + (url.empty() ? "" : ": " + url));
-        lane += "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"5\" height=\"" + Num(m_LaneHeight) + "\" fill=\"" +
-                Colour(name) + "\"/>\n";
-        lane += "<text x=\"8\" y=\"" + Num(top + 34) + "\" style=\"fill:#666\">" +
-                Escape::Xml(Shorten(url, 22)) + "</text>\n" + lives;
+        std::string lane = "<g class=\"lane element\"" + Attr("data-element", name) + ">\n"
+            + LaneFrame(name, "element", top, m_LaneHeight, name + (url.empty() ? "" : ": " + url));
+        lane += "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"5\" height=\"" + Num(m_LaneHeight) + "\" fill=\""
+            + Colour(name) + "\"/>\n";
+        lane += "<text x=\"8\" y=\"" + Num(top + 34) + "\" style=\"fill:#666\">" + Escape::Xml(Shorten(url, 22))
+            + "</text>\n" + lives;
         lane += OwnedStates(name, top + 14);
         double positionTop = top + 38;
         double positionHeight = m_LaneHeight - 92;
@@ -367,10 +368,9 @@ private:
         }
         if (samples.empty() || scale <= 0.0)
             return "";
-        std::string line = "<line class=\"durationline\" x1=\"" + Num(LEFT) + "\" y1=\"" + Num(top) + "\" x2=\"" +
-                           Num(LEFT + PLOT) + "\" y2=\"" + Num(top) + "\"/><text x=\"" + Num(LEFT - 4) +
-                           "\" y=\"" + Num(top + 4) + "\" text-anchor=\"end\">" +
-                           Escape::Xml(Duration(scale * 1000.0, 1000.0)) + "</text>\n";
+        std::string line = "<line class=\"durationline\" x1=\"" + Num(LEFT) + "\" y1=\"" + Num(top) + "\" x2=\""
+            + Num(LEFT + PLOT) + "\" y2=\"" + Num(top) + "\"/><text x=\"" + Num(LEFT - 4) + "\" y=\"" + Num(top + 4)
+            + "\" text-anchor=\"end\">" + Escape::Xml(Duration(scale * 1000.0, 1000.0)) + "</text>\n";
         std::string points;
         double lastX = -1.0;
         double lastMs = -GAP_MS * 2;
@@ -394,8 +394,8 @@ private:
     {
         if (points.empty())
             return "";
-        return "<polyline class=\"position\" points=\"" + points + "\">" +
-               Title(name + ": position against the duration") + "</polyline>\n";
+        return "<polyline class=\"position\" points=\"" + points + "\">"
+            + Title(name + ": position against the duration") + "</polyline>\n";
     }
 
     std::vector<Mark> EventMarks(const std::string& name) const
@@ -407,10 +407,10 @@ private:
             bool afterDestroy = event.element == name + DESTROYED;
             if (event.element != name && !afterDestroy)
                 continue;
-            marks.push_back(Mark{event.ms, event.ms, event.type + (afterDestroy ? DESTROYED : ""),
-                                 Time(event.ms) + " " + event.type + (event.duringCall ? " (during the call)" : "") +
-                                     (afterDestroy ? " after the element's destroy" : ""),
-                                 "event", Attr("data-type", event.type)});
+            marks.push_back(Mark { event.ms, event.ms, event.type + (afterDestroy ? DESTROYED : ""),
+                Time(event.ms) + " " + event.type + (event.duringCall ? " (during the call)" : "")
+                    + (afterDestroy ? " after the element's destroy" : ""),
+                "event", Attr("data-type", event.type) });
         }
         return marks;
     }
@@ -421,16 +421,18 @@ private:
         for (const RunStep& step : m_Data.steps) {
             if (step.element != name)
                 continue;
-            std::string kind = std::string(step.expectation ? "expectation" : "command") +
-                               (!step.met ? " failed" : step.checked ? " met" : "");
+            std::string kind = std::string(step.expectation ? "expectation" : "command")
+                + (!step.met           ? " failed"
+                        : step.checked ? " met"
+                                       : "");
             std::string text = step.text.substr(0, step.text.find(' '));
             if (step.hasResult)
                 text += " \u2192 " + std::to_string(step.result);
-            marks.push_back(Mark{step.startMs, step.endMs, text,
-                                 step.where + ": " + step.text + "\n" + Time(step.startMs) + " to " +
-                                     Time(step.endMs) + ": " + step.detail,
-                                 kind, Attr("data-line", std::to_string(step.line)) +
-                                           Attr("data-end-ms", Escape::Number(step.endMs, 3))});
+            marks.push_back(Mark { step.startMs, step.endMs, text,
+                step.where + ": " + step.text + "\n" + Time(step.startMs) + " to " + Time(step.endMs) + ": "
+                    + step.detail,
+                kind,
+                Attr("data-line", std::to_string(step.line)) + Attr("data-end-ms", Escape::Number(step.endMs, 3)) });
         }
         return marks;
     }
@@ -446,8 +448,8 @@ private:
         double labelEnd = -1.0;
         for (size_t first = 0; first < marks.size();) {
             size_t last = first;
-            while (last + 1 < marks.size() && X(marks[last + 1].ms) - X(marks[first].ms) < CLUSTER_PX &&
-                   marks[last + 1].kind == marks[first].kind)
+            while (last + 1 < marks.size() && X(marks[last + 1].ms) - X(marks[first].ms) < CLUSTER_PX
+                && marks[last + 1].kind == marks[first].kind)
                 ++last;
             row += Cluster(marks, first, last, top, rowKind, commonest, labelEnd);
             first = last + 1;
@@ -467,7 +469,7 @@ private:
     }
 
     std::string Cluster(const std::vector<Mark>& marks, size_t first, size_t last, double top,
-                        const std::string& rowKind, const std::string& commonest, double& labelEnd) const
+        const std::string& rowKind, const std::string& commonest, double& labelEnd) const
     {
         const Mark& mark = marks[first];
         size_t count = last - first + 1;
@@ -485,12 +487,12 @@ private:
                 shown = &marks[index];
         }
         std::string label = shown == nullptr ? ""
-                            : count == 1     ? shown->label
-                            : alike          ? std::to_string(count) + "\u00d7 " + shown->label
+            : count == 1                     ? shown->label
+            : alike                          ? std::to_string(count) + "\u00d7 " + shown->label
                                              : shown->label + " +" + std::to_string(count - 1);
-        std::string group = "<g class=\"" + mark.kind + (count > 1 ? " cluster" : "") + "\"" +
-                            Attr("data-ms", Escape::Number(mark.ms, 3)) + Attr("data-count", std::to_string(count)) +
-                            mark.attributes + ">" + Title(title);
+        std::string group = "<g class=\"" + mark.kind + (count > 1 ? " cluster" : "") + "\""
+            + Attr("data-ms", Escape::Number(mark.ms, 3)) + Attr("data-count", std::to_string(count)) + mark.attributes
+            + ">" + Title(title);
         if (rowKind == "event")
             group += "<path class=\"mark\" d=\"M" + Num(x - 5) + " " + Num(top) + "h10l-5 8z\" fill=\"#455a64\"/>";
         else
@@ -499,9 +501,8 @@ private:
         bool atTheEnd = x + 4 + width > WIDTH - 4; // written leftwards, inside the page
         double start = atTheEnd ? x - 4 - width : x + 4;
         if (!label.empty() && start >= labelEnd + 4) {
-            group += "<text x=\"" + Num(atTheEnd ? x - 4 : x + 4) + "\" y=\"" +
-                     Num(top + 19) + "\"" + (atTheEnd ? " text-anchor=\"end\"" : "") +
-                     ">" + Escape::Xml(label) + "</text>";
+            group += "<text x=\"" + Num(atTheEnd ? x - 4 : x + 4) + "\" y=\"" + Num(top + 19) + "\""
+                + (atTheEnd ? " text-anchor=\"end\"" : "") + ">" + Escape::Xml(label) + "</text>";
             labelEnd = start + width;
         }
         return group + "</g>\n";
@@ -515,11 +516,11 @@ private:
             double end = mark.ms;
             for (size_t index = first; index <= last; ++index)
                 end = std::max(end, marks[index].endMs);
-            shape += "<rect class=\"mark\" x=\"" + Num(X(mark.ms)) + "\" y=\"" + Num(top) + "\" width=\"" +
-                     Num(std::max(2.0, X(end) - X(mark.ms))) + "\" height=\"8\"/>";
+            shape += "<rect class=\"mark\" x=\"" + Num(X(mark.ms)) + "\" y=\"" + Num(top) + "\" width=\""
+                + Num(std::max(2.0, X(end) - X(mark.ms))) + "\" height=\"8\"/>";
         }
-        return shape + "<line class=\"mark\" x1=\"" + Num(X(mark.ms)) + "\" y1=\"" + Num(top - 2) + "\" x2=\"" +
-               Num(X(mark.ms)) + "\" y2=\"" + Num(top + 10) + "\"/>";
+        return shape + "<line class=\"mark\" x1=\"" + Num(X(mark.ms)) + "\" y1=\"" + Num(top - 2) + "\" x2=\""
+            + Num(X(mark.ms)) + "\" y2=\"" + Num(top + 10) + "\"/>";
     }
 
     // Failed lines, never merged or left unlabelled.
@@ -530,21 +531,21 @@ private:
             if (step.met || step.element != name)
                 continue;
             std::string x = Num(X(step.endMs));
-            lines += "<g class=\"failure\"" + Attr("data-line", std::to_string(step.line)) +
-                     Attr("data-ms", Escape::Number(step.endMs, 3)) + ">" +
-                     Title(step.where + ": " + step.text + ": " + step.detail) + "<line class=\"mark\" x1=\"" + x +
-                     "\" y1=\"" + Num(top + 2) + "\" x2=\"" + x + "\" y2=\"" + Num(top + height - 2) +
-                     "\"/><text x=\"" + Num(X(step.endMs) + 4) + "\" y=\"" + Num(top + 30) + "\">\u2717 line " +
-                     std::to_string(step.line) + "</text></g>\n";
+            lines += "<g class=\"failure\"" + Attr("data-line", std::to_string(step.line))
+                + Attr("data-ms", Escape::Number(step.endMs, 3)) + ">"
+                + Title(step.where + ": " + step.text + ": " + step.detail) + "<line class=\"mark\" x1=\"" + x
+                + "\" y1=\"" + Num(top + 2) + "\" x2=\"" + x + "\" y2=\"" + Num(top + height - 2) + "\"/><text x=\""
+                + Num(X(step.endMs) + 4) + "\" y=\"" + Num(top + 30) + "\">\u2717 line " + std::to_string(step.line)
+                + "</text></g>\n";
         }
         return lines;
     }
 
     std::string ScriptLane(double top) const
     {
-        return "<g class=\"lane script\">\n" +
-               LaneFrame("script", "script", top, SCRIPT_HEIGHT, "script lines that name no element") +
-               Row(StepMarks(""), top + 26, "command") + FailureLines("", top, SCRIPT_HEIGHT) + "</g>\n";
+        return "<g class=\"lane script\">\n"
+            + LaneFrame("script", "script", top, SCRIPT_HEIGHT, "script lines that name no element")
+            + Row(StepMarks(""), top + 26, "command") + FailureLines("", top, SCRIPT_HEIGHT) + "</g>\n";
     }
 
     std::string Handovers(double height) const
@@ -554,12 +555,11 @@ private:
             std::string x = Num(X(owner.ms));
             std::string text = owner.element.empty() ? "player released" : "player to " + owner.element;
             bool nearEnd = X(owner.ms) + CHARACTER_PX * text.size() > WIDTH - 4;
-            lines += "<g class=\"handover\"" + Attr("data-element", owner.element) +
-                     Attr("data-ms", Escape::Number(owner.ms, 3)) + ">" + Title(Time(owner.ms) + ": " + text) +
-                     "<line x1=\"" + x + "\" y1=\"" + Num(AXIS_HEIGHT) + "\" x2=\"" + x + "\" y2=\"" +
-                     Num(height) + "\"/><text x=\"" + Num(X(owner.ms) + (nearEnd ? -3 : 3)) + "\" y=\"" +
-                     Num(AXIS_HEIGHT - 4) + "\"" + (nearEnd ? " text-anchor=\"end\"" : "") + ">" + Escape::Xml(text) +
-                     "</text></g>\n";
+            lines += "<g class=\"handover\"" + Attr("data-element", owner.element)
+                + Attr("data-ms", Escape::Number(owner.ms, 3)) + ">" + Title(Time(owner.ms) + ": " + text)
+                + "<line x1=\"" + x + "\" y1=\"" + Num(AXIS_HEIGHT) + "\" x2=\"" + x + "\" y2=\"" + Num(height)
+                + "\"/><text x=\"" + Num(X(owner.ms) + (nearEnd ? -3 : 3)) + "\" y=\"" + Num(AXIS_HEIGHT - 4) + "\""
+                + (nearEnd ? " text-anchor=\"end\"" : "") + ">" + Escape::Xml(text) + "</text></g>\n";
         }
         return lines;
     }
@@ -569,12 +569,12 @@ private:
         std::string rows;
         for (const RunStep& step : m_Data.steps) {
             if (!step.met)
-                rows += "<tr><td>" + Escape::Xml(Time(step.endMs)) + "</td><td>" + Escape::Xml(step.where) +
-                        "</td><td>" + Escape::Xml(step.text) + "</td><td>" + Escape::Xml(step.detail) +
-                        "</td></tr>\n";
+                rows += "<tr><td>" + Escape::Xml(Time(step.endMs)) + "</td><td>" + Escape::Xml(step.where) + "</td><td>"
+                    + Escape::Xml(step.text) + "</td><td>" + Escape::Xml(step.detail) + "</td></tr>\n";
         }
-        return rows.empty() ? "" : "<table class=\"failures\">\n<tr><td colspan=\"4\"><b>failed</b></td></tr>\n" +
-                                       rows + "</table>\n";
+        return rows.empty()
+            ? ""
+            : "<table class=\"failures\">\n<tr><td colspan=\"4\"><b>failed</b></td></tr>\n" + rows + "</table>\n";
     }
 
     std::string Colour(const std::string& name) const

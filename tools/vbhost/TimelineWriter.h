@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --timeline FILE: the run as one self-contained HTML page (inline SVG and
 // CSS, nothing from the network, no script), for people who would rather
 // look at a run than read it.

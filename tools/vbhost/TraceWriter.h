@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --trace FILE: the run as JSON, one record per script line, player
 // report, browser event, change of owner and position sample, in the order
 // of their times. docs/vbhost.md describes the format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vbhost's --timeout: a thread that ends the process with status 3 when
 // the run takes too long, also when a call into the plug-in never returns.
 #ifndef TOOLS_VBHOST_WATCHDOG_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vbhost: a browser's part for the plug-in, on a simulated or real player.
 //
 // Exit status: 0 success, 1 a failed expectation or playback, 2 bad input
@@ -97,11 +98,11 @@ bool ReadScript(const std::string& path, std::string& text, std::string& error)
 bool PlayScript(const HostOptions& options, std::vector<ScriptCommand>& commands, std::string& error)
 {
     const std::array<int, 4>& r = options.rect;
-    std::string rect = options.hasRect ? "rect video " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " " +
-                                             std::to_string(r[2]) + " " + std::to_string(r[3]) + "\n"
+    std::string rect = options.hasRect ? "rect video " + std::to_string(r[0]) + " " + std::to_string(r[1]) + " "
+            + std::to_string(r[2]) + " " + std::to_string(r[3]) + "\n"
                                        : "";
-    std::string text = "new video url=" + options.target + "\npoll video 250\n" + rect +
-                       "play video -> 0\nexpect-end video within forever\n";
+    std::string text = "new video url=" + options.target + "\npoll video 250\n" + rect
+        + "play video -> 0\nexpect-end video within forever\n";
     if (!Script::Parse(text, "play", commands, error)) {
         error = "play: cannot use the URL: " + error;
         return false;
@@ -109,17 +110,17 @@ bool PlayScript(const HostOptions& options, std::vector<ScriptCommand>& commands
     std::string origin = "play " + options.target;
     for (ScriptCommand& command : commands) {
         command.origin = command.verb == Verb::Rect ? "--rect" : origin;
-        command.text = command.verb == Verb::New    ? "making the element"
-                       : command.verb == Verb::Poll ? "polling it"
-                       : command.verb == Verb::Rect ? "setting its rectangle"
-                       : command.verb == Verb::Play ? "starting it"
-                                                    : "waiting for the playback end";
+        command.text = command.verb == Verb::New ? "making the element"
+            : command.verb == Verb::Poll         ? "polling it"
+            : command.verb == Verb::Rect         ? "setting its rectangle"
+            : command.verb == Verb::Play         ? "starting it"
+                                                 : "waiting for the playback end";
     }
     return true;
 }
 
 bool LoadScript(const HostOptions& options, std::vector<ScriptCommand>& commands, std::string& source,
-                std::string& error)
+    std::string& error)
 {
     if (options.command == HostOptions::Command::Play) {
         source = "play " + options.target;
@@ -174,11 +175,11 @@ struct Output {
 std::vector<Output> Outputs(const HostOptions& options)
 {
     return {
-        {options.timelineFile, "timeline",
-         [](const RunData& data, const std::vector<std::string>&) { return TimelineWriter::Format(data); }},
-        {options.traceFile, "trace",
-         [](const RunData& data, const std::vector<std::string>&) { return TraceWriter::Format(data); }},
-        {options.junitFile, "JUnit report", JunitWriter::Format},
+        { options.timelineFile, "timeline",
+            [](const RunData& data, const std::vector<std::string>&) { return TimelineWriter::Format(data); } },
+        { options.traceFile, "trace",
+            [](const RunData& data, const std::vector<std::string>&) { return TraceWriter::Format(data); } },
+        { options.junitFile, "JUnit report", JunitWriter::Format },
     };
 }
 
@@ -221,7 +222,7 @@ std::vector<std::string> Unrun(const ScriptRunner& runner, const std::vector<Scr
 // A mistyped sim:// URL would only fail to open, long after the line that
 // has it; with the simulator loaded it is refused before anything runs.
 bool CheckSimulatorUrls(const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-                        const std::string& source, std::string& error)
+    const std::string& source, std::string& error)
 {
     for (const ScriptCommand& command : commands) {
         for (const auto& argument : command.arguments) {
@@ -243,8 +244,8 @@ double PlayerClock(const HostLibraries& libraries)
     return libraries.SimulatorStatus(status) ? status.clockSeconds : -1.0;
 }
 
-int RunScript(const HostOptions& options, const HostLibraries& libraries,
-              const std::vector<ScriptCommand>& commands, const std::string& source)
+int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
+    const std::string& source)
 {
     EventLog events;
     RunRecord record(source, VBHOST_VERSION, events.Start());
@@ -304,8 +305,8 @@ int main(int argc, char** argv)
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;
-    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error) ||
-        !RouteDiagnostics(options, filter, error))
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error)
+        || !RouteDiagnostics(options, filter, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
@@ -317,6 +318,6 @@ int main(int argc, char** argv)
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
     std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
-                libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
+        libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
     return RunScript(options, libraries, commands, source);
 }

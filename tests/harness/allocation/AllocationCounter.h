@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts heap allocations made through operator new, replaced for the
 // whole program by linking this file: the plain, array and nothrow forms
 // of new are counted, on every thread, then served by malloc. The

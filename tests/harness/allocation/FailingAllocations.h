@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Makes the non-throwing operator new of this test binary fail: the
 // plug-in creates its singletons (the adapter, the playback controller)
 // and its elements with it, and promises to survive a null.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RecordingBrowser.h"
 
 #include <condition_variable>
@@ -76,8 +77,8 @@ bool RecordingBrowser::WaitForEvents(const OVB_t* element, std::size_t count, st
 {
     Recording& recording = TheRecording();
     std::unique_lock<std::mutex> lock(recording.mutex);
-    return recording.arrived.wait_for(
-        lock, limit, [&recording, element, count] { return CountFor(recording.events, element) >= count; });
+    return recording.arrived.wait_for(lock, limit,
+        [&recording, element, count] { return CountFor(recording.events, element) >= count; });
 }
 
 int RecordingBrowser::Notify(OVB_t* element, OVB_Event event)

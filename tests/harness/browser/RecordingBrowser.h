@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser as the plug-in sees it: a BrowserVideoFuncs record whose
 // notify function records every event it is given, with the thread it
 // arrived on and whether the element's handle held its instance yet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestElement.h"
 
 TestElement::TestElement(const VideoBackendFuncs& table)

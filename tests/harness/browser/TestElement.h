@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One video element of the browser: its handle, created through the
 // backend table's g_new with the element's arguments and destroyed through
 // g_destroy when the element goes out of scope, unless it was destroyed

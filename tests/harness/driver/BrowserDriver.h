@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser, as far as the hardening tests need it: a few element slots
 // driven through the backend table, on the thread that makes the driver
 // (the browser's thread), with an EventAudit told about every step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CommandDecoder.h"
 
 #include <cstring>
@@ -113,8 +114,8 @@ BrowserCommand CommandDecoder::Command(int slots)
     const OVB_Rect none = { 0, 0, 0, 0 };
     command.m_First = command.m_Operation == BrowserCommand::SET_RECT ? Rect() : none;
     command.m_Second = command.m_Operation == BrowserCommand::SET_RECT ? Rect() : none;
-    const bool query
-        = command.m_Operation == BrowserCommand::GET_POSITION || command.m_Operation == BrowserCommand::GET_DURATION;
+    const bool query = command.m_Operation == BrowserCommand::GET_POSITION
+        || command.m_Operation == BrowserCommand::GET_DURATION;
     command.m_NullOutput = query && Byte() % 8 == 7;
     return command;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One call the browser makes into the plug-in, and the decoding of such
 // calls from bytes, so that the stress test (random bytes) and the fuzzers
 // (the fuzzer's bytes) drive the plug-in with the same vocabulary.

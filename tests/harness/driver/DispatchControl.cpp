@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DispatchControl.h"
 
 #include <pthread.h>
@@ -159,8 +160,8 @@ void DispatchControl::Drain()
 {
     Control& control = TheControl();
     std::unique_lock<std::mutex> lock(control.mutex);
-    control.changed.wait(
-        lock, [&control] { return control.waiting || !control.alive || control.stopping || !control.installed; });
+    control.changed.wait(lock,
+        [&control] { return control.waiting || !control.alive || control.stopping || !control.installed; });
     if (!control.alive || control.stopping || !control.installed) {
         return;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the adapter's dispatch thread in lock-step with the browser's
 // thread, so that a run of the plug-in replays exactly: the dispatch thread
 // delivers only while the browser's thread waits for it in Drain, and

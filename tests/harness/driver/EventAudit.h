@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's end of event delivery, checking what a browser relies on:
 // no event reaches an element that is gone, and only the element that owns
 // the player hears from it.

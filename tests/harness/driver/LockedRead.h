@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A copy of a value that a mutex guards, taken under that mutex: the
 // counters the harness's threads keep, read by the thread that reports.
 #ifndef TESTS_HARNESS_LOCKEDREAD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the plug-in's diagnostic lines for what the hardening checks need:
 // player reports that the adapter's full queue refused, reports that
 // reached the playback controller, the banner of each destruction of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faults that the stress test and the command-sequence fuzzer inject
 // into the fake player library: the library functions that the plug-in
 // calls (all but the registration of its callback, whose failure the

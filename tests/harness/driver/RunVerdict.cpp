@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RunVerdict.h"
 
 #include "FakePlayer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run of the plug-in under load must show once the browser has
 // destroyed every element and shut the backend down:
 //   - every command gave a result the browser can rely on (BrowserDriver);

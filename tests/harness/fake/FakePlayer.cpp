@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FakePlayer.h"
 
 #include <unistd.h>
@@ -29,8 +30,8 @@ bool Deliver(vornstbapi_playbackEventCallback target, const PendingReport& repor
     if (target == nullptr) {
         return false;
     }
-    target(static_cast<vornstbapi_playbackState>(report.previous),
-        static_cast<vornstbapi_playbackState>(report.next), static_cast<vornstbapi_playbackEvent>(report.event));
+    target(static_cast<vornstbapi_playbackState>(report.previous), static_cast<vornstbapi_playbackState>(report.next),
+        static_cast<vornstbapi_playbackEvent>(report.event));
     return true;
 }
 
@@ -543,8 +544,14 @@ public:
         }
     }
 
-    std::vector<vornstbapi_audioTrack>& AudioTracks() { return m_Data.audioTracks; }
-    std::vector<vornstbapi_subtitleTrack>& SubtitleTracks() { return m_Data.subtitleTracks; }
+    std::vector<vornstbapi_audioTrack>& AudioTracks()
+    {
+        return m_Data.audioTracks;
+    }
+    std::vector<vornstbapi_subtitleTrack>& SubtitleTracks()
+    {
+        return m_Data.subtitleTracks;
+    }
 
     int Finish()
     {
@@ -647,11 +654,23 @@ int vornstbapi_play(const char* url)
     return FakePlayer::Call("vornstbapi_play", Quoted(url)).Finish();
 }
 
-int vornstbapi_pause(void) { return Plain("vornstbapi_pause"); }
-int vornstbapi_resume(void) { return Plain("vornstbapi_resume"); }
-int vornstbapi_stop(void) { return Plain("vornstbapi_stop"); }
+int vornstbapi_pause(void)
+{
+    return Plain("vornstbapi_pause");
+}
+int vornstbapi_resume(void)
+{
+    return Plain("vornstbapi_resume");
+}
+int vornstbapi_stop(void)
+{
+    return Plain("vornstbapi_stop");
+}
 
-int vornstbapi_disableSubtitleTrack(void) { return Plain("vornstbapi_disableSubtitleTrack"); }
+int vornstbapi_disableSubtitleTrack(void)
+{
+    return Plain("vornstbapi_disableSubtitleTrack");
+}
 
 int vornstbapi_getSubtitleTracksDescription(vornstbapi_subtitleTrack** tracks, int* count)
 {
@@ -665,7 +684,10 @@ int vornstbapi_setSubtitleTrack(int track)
     return Setter("vornstbapi_setSubtitleTrack", "vornstbapi_getSubtitleTrack", { track });
 }
 
-int vornstbapi_getSubtitleTrack(int* track) { return Getter("vornstbapi_getSubtitleTrack", { track }); }
+int vornstbapi_getSubtitleTrack(int* track)
+{
+    return Getter("vornstbapi_getSubtitleTrack", { track });
+}
 
 int vornstbapi_setDefaultAudioLanguage(const char* language)
 {
@@ -703,17 +725,41 @@ int vornstbapi_setAudioTrack(int track)
     return Setter("vornstbapi_setAudioTrack", "vornstbapi_getAudioTrack", { track });
 }
 
-int vornstbapi_getAudioTrack(int* track) { return Getter("vornstbapi_getAudioTrack", { track }); }
+int vornstbapi_getAudioTrack(int* track)
+{
+    return Getter("vornstbapi_getAudioTrack", { track });
+}
 
-int vornstbapi_disableMute(void) { return Switch("vornstbapi_disableMute", "vornstbapi_isMuteEnabled", 0); }
-int vornstbapi_enableMute(void) { return Switch("vornstbapi_enableMute", "vornstbapi_isMuteEnabled", 1); }
-int vornstbapi_isMuteEnabled(int* enabled) { return Getter("vornstbapi_isMuteEnabled", { enabled }); }
+int vornstbapi_disableMute(void)
+{
+    return Switch("vornstbapi_disableMute", "vornstbapi_isMuteEnabled", 0);
+}
+int vornstbapi_enableMute(void)
+{
+    return Switch("vornstbapi_enableMute", "vornstbapi_isMuteEnabled", 1);
+}
+int vornstbapi_isMuteEnabled(int* enabled)
+{
+    return Getter("vornstbapi_isMuteEnabled", { enabled });
+}
 
-int vornstbapi_setVolume(int volume) { return Setter("vornstbapi_setVolume", "vornstbapi_getVolume", { volume }); }
-int vornstbapi_getVolume(int* volume) { return Getter("vornstbapi_getVolume", { volume }); }
+int vornstbapi_setVolume(int volume)
+{
+    return Setter("vornstbapi_setVolume", "vornstbapi_getVolume", { volume });
+}
+int vornstbapi_getVolume(int* volume)
+{
+    return Getter("vornstbapi_getVolume", { volume });
+}
 
-int vornstbapi_setVideoZoom(int zoom) { return Setter("vornstbapi_setVideoZoom", "vornstbapi_getVideoZoom", { zoom }); }
-int vornstbapi_getVideoZoom(int* zoom) { return Getter("vornstbapi_getVideoZoom", { zoom }); }
+int vornstbapi_setVideoZoom(int zoom)
+{
+    return Setter("vornstbapi_setVideoZoom", "vornstbapi_getVideoZoom", { zoom });
+}
+int vornstbapi_getVideoZoom(int* zoom)
+{
+    return Getter("vornstbapi_getVideoZoom", { zoom });
+}
 
 int vornstbapi_setClipRect(int x, int y, int width, int height)
 {
@@ -745,10 +791,19 @@ int vornstbapi_isWindowFullScreen(int* fullScreen)
     return Getter("vornstbapi_isWindowFullScreen", { fullScreen });
 }
 
-int vornstbapi_getPositionInSeconds(int* seconds) { return Getter("vornstbapi_getPositionInSeconds", { seconds }); }
+int vornstbapi_getPositionInSeconds(int* seconds)
+{
+    return Getter("vornstbapi_getPositionInSeconds", { seconds });
+}
 
-int vornstbapi_setSpeed(int speed) { return Setter("vornstbapi_setSpeed", "vornstbapi_getSpeed", { speed }); }
-int vornstbapi_getSpeed(int* speed) { return Getter("vornstbapi_getSpeed", { speed }); }
+int vornstbapi_setSpeed(int speed)
+{
+    return Setter("vornstbapi_setSpeed", "vornstbapi_getSpeed", { speed });
+}
+int vornstbapi_getSpeed(int* speed)
+{
+    return Getter("vornstbapi_getSpeed", { speed });
+}
 
 int vornstbapi_setSpeedAndPositionInSeconds(int speed, int seconds)
 {
@@ -763,25 +818,43 @@ int vornstbapi_setPositionInSeconds(int seconds)
     return Setter("vornstbapi_setPositionInSeconds", "vornstbapi_getPositionInSeconds", { seconds });
 }
 
-int vornstbapi_canPause(int* canPause) { return Getter("vornstbapi_canPause", { canPause }); }
-int vornstbapi_getLengthInSeconds(int* seconds) { return Getter("vornstbapi_getLengthInSeconds", { seconds }); }
-int vornstbapi_hasLength(int* hasLength) { return Getter("vornstbapi_hasLength", { hasLength }); }
+int vornstbapi_canPause(int* canPause)
+{
+    return Getter("vornstbapi_canPause", { canPause });
+}
+int vornstbapi_getLengthInSeconds(int* seconds)
+{
+    return Getter("vornstbapi_getLengthInSeconds", { seconds });
+}
+int vornstbapi_hasLength(int* hasLength)
+{
+    return Getter("vornstbapi_hasLength", { hasLength });
+}
 
 int vornstbapi_setInitialPositionInSeconds(int seconds)
 {
     return Plain("vornstbapi_setInitialPositionInSeconds", { seconds });
 }
 
-int vornstbapi_setInitialSpeed(int speed) { return Plain("vornstbapi_setInitialSpeed", { speed }); }
+int vornstbapi_setInitialSpeed(int speed)
+{
+    return Plain("vornstbapi_setInitialSpeed", { speed });
+}
 
 int vornstbapi_setRcAutoRepeatPeriod(int period)
 {
     return Setter("vornstbapi_setRcAutoRepeatPeriod", "vornstbapi_getRcAutoRepeatPeriod", { period });
 }
 
-int vornstbapi_getRcAutoRepeatPeriod(int* period) { return Getter("vornstbapi_getRcAutoRepeatPeriod", { period }); }
+int vornstbapi_getRcAutoRepeatPeriod(int* period)
+{
+    return Getter("vornstbapi_getRcAutoRepeatPeriod", { period });
+}
 
-int vornstbapi_getVideoSize(int* width, int* height) { return Getter("vornstbapi_getVideoSize", { width, height }); }
+int vornstbapi_getVideoSize(int* width, int* height)
+{
+    return Getter("vornstbapi_getVideoSize", { width, height });
+}
 
 int vornstbapi_setColorKey(int red, int green, int blue)
 {
@@ -793,32 +866,68 @@ int vornstbapi_getColorKey(int* red, int* green, int* blue)
     return Getter("vornstbapi_getColorKey", { red, green, blue });
 }
 
-int vornstbapi_setScreenSize(int code) { return Setter("vornstbapi_setScreenSize", "vornstbapi_getScreenSize", { code }); }
-int vornstbapi_getScreenSize(int* code) { return Getter("vornstbapi_getScreenSize", { code }); }
+int vornstbapi_setScreenSize(int code)
+{
+    return Setter("vornstbapi_setScreenSize", "vornstbapi_getScreenSize", { code });
+}
+int vornstbapi_getScreenSize(int* code)
+{
+    return Getter("vornstbapi_getScreenSize", { code });
+}
 
-int vornstbapi_setVideoMode(int mode) { return Setter("vornstbapi_setVideoMode", "vornstbapi_getVideoMode", { mode }); }
-int vornstbapi_getVideoMode(int* mode) { return Getter("vornstbapi_getVideoMode", { mode }); }
+int vornstbapi_setVideoMode(int mode)
+{
+    return Setter("vornstbapi_setVideoMode", "vornstbapi_getVideoMode", { mode });
+}
+int vornstbapi_getVideoMode(int* mode)
+{
+    return Getter("vornstbapi_getVideoMode", { mode });
+}
 
 int vornstbapi_setVideoConnector(int connector)
 {
     return Setter("vornstbapi_setVideoConnector", "vornstbapi_getVideoConnector", { connector });
 }
 
-int vornstbapi_getVideoConnector(int* connector) { return Getter("vornstbapi_getVideoConnector", { connector }); }
+int vornstbapi_getVideoConnector(int* connector)
+{
+    return Getter("vornstbapi_getVideoConnector", { connector });
+}
 
-int vornstbapi_disableVideoOnTop(void) { return Switch("vornstbapi_disableVideoOnTop", "vornstbapi_isVideoOnTop", 0); }
-int vornstbapi_enableVideoOnTop(void) { return Switch("vornstbapi_enableVideoOnTop", "vornstbapi_isVideoOnTop", 1); }
-int vornstbapi_isVideoOnTop(int* onTop) { return Getter("vornstbapi_isVideoOnTop", { onTop }); }
+int vornstbapi_disableVideoOnTop(void)
+{
+    return Switch("vornstbapi_disableVideoOnTop", "vornstbapi_isVideoOnTop", 0);
+}
+int vornstbapi_enableVideoOnTop(void)
+{
+    return Switch("vornstbapi_enableVideoOnTop", "vornstbapi_isVideoOnTop", 1);
+}
+int vornstbapi_isVideoOnTop(int* onTop)
+{
+    return Getter("vornstbapi_isVideoOnTop", { onTop });
+}
 
-int vornstbapi_disableVideo(void) { return Switch("vornstbapi_disableVideo", "vornstbapi_isVideoEnabled", 0); }
-int vornstbapi_enableVideo(void) { return Switch("vornstbapi_enableVideo", "vornstbapi_isVideoEnabled", 1); }
-int vornstbapi_isVideoEnabled(int* enabled) { return Getter("vornstbapi_isVideoEnabled", { enabled }); }
+int vornstbapi_disableVideo(void)
+{
+    return Switch("vornstbapi_disableVideo", "vornstbapi_isVideoEnabled", 0);
+}
+int vornstbapi_enableVideo(void)
+{
+    return Switch("vornstbapi_enableVideo", "vornstbapi_isVideoEnabled", 1);
+}
+int vornstbapi_isVideoEnabled(int* enabled)
+{
+    return Getter("vornstbapi_isVideoEnabled", { enabled });
+}
 
 int vornstbapi_setAspectRatio(int ratio)
 {
     return Setter("vornstbapi_setAspectRatio", "vornstbapi_getAspectRatio", { ratio });
 }
 
-int vornstbapi_getAspectRatio(int* ratio) { return Getter("vornstbapi_getAspectRatio", { ratio }); }
+int vornstbapi_getAspectRatio(int* ratio)
+{
+    return Getter("vornstbapi_getAspectRatio", { ratio });
+}
 
 } // extern "C"

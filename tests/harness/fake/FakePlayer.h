@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scriptable stand-in for the box's player library.
 //
 // The fake defines every vornstbapi_* function with C linkage, so a test
@@ -74,7 +75,7 @@ public:
     // Reported state.
     void SetState(int state); // also drops queued states
     void QueueStates(std::initializer_list<int> states);
-    int State() const; // what the next successful read reports
+    int State() const;           // what the next successful read reports
     void FailStateReads(int rc); // every state read returns rc; 0 ends it
 
     // Results. Name is the full library function name.

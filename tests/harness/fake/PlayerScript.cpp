@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayerScript.h"
 
 #include "FakePlayer.h"

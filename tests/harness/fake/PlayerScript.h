@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fake player following every transition that the library accepts:
 // play leads to the given state (playing, or initializing where reports
 // are to move the player on), pause to paused, resume to playing and stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MinimalPlayer.h"
 
 #include <atomic>
@@ -17,14 +18,20 @@ enum class Function {
 constexpr int OutValue(Function function)
 {
     switch (function) {
-    case Function::getPositionInSeconds: return MinimalPlayer::POSITION_SECONDS;
-    case Function::getLengthInSeconds: return MinimalPlayer::LENGTH_SECONDS;
-    case Function::getScreenSize: return 4;
-    case Function::getVideoMode: return 7;
+    case Function::getPositionInSeconds:
+        return MinimalPlayer::POSITION_SECONDS;
+    case Function::getLengthInSeconds:
+        return MinimalPlayer::LENGTH_SECONDS;
+    case Function::getScreenSize:
+        return 4;
+    case Function::getVideoMode:
+        return 7;
     case Function::canPause:
     case Function::hasLength:
-    case Function::isVideoEnabled: return 1;
-    default: return 0;
+    case Function::isVideoEnabled:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -33,10 +40,14 @@ constexpr int StateAfter(Function function)
 {
     switch (function) {
     case Function::play:
-    case Function::resume: return VORNSTBAPI_STATE_PLAYING;
-    case Function::pause: return VORNSTBAPI_STATE_PAUSED;
-    case Function::stop: return VORNSTBAPI_STATE_STOPPED;
-    default: return 0;
+    case Function::resume:
+        return VORNSTBAPI_STATE_PLAYING;
+    case Function::pause:
+        return VORNSTBAPI_STATE_PAUSED;
+    case Function::stop:
+        return VORNSTBAPI_STATE_STOPPED;
+    default:
+        return 0;
     }
 }
 
@@ -94,7 +105,10 @@ bool MinimalPlayer::Report(vornstbapi_playbackState previous, vornstbapi_playbac
 extern "C" {
 
 #define VORNSTBAPI_FUNCTION(name, parameters, arguments) \
-    int vornstbapi_##name parameters { return Answer<Function::name> arguments; }
+    int vornstbapi_##name parameters                     \
+    {                                                    \
+        return Answer<Function::name> arguments;         \
+    }
 #include "vornstbapi_functions.def"
 
 } // extern "C"

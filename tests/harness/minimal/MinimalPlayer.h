@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A player library that does next to nothing, for measuring the plug-in's
 // own cost: every vornstbapi_* function returns 0 at once, getters write
 // fixed values, and the four transitions move the reported state at once

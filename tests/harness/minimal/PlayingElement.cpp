@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PlayingElement.h"
 
 #include "MinimalPlayer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug-in as a browser leaves it during playback: the backend
 // initialised, one video element with a URL, started, owning the player,
 // and the player (MinimalPlayer) in state playing. Destruction destroys

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StderrCapture.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captures what the process writes to standard error.
 //
 // From construction to destruction (or Restore()), file descriptor 2 goes

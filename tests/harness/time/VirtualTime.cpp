@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "VirtualTime.h"
 
 #include <sched.h>

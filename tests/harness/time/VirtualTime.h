@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Virtual time for the plug-in's sleeps and monotonic clock.
 //
 // While a VirtualTime lives, SystemTime::Sleep advances a virtual clock by
