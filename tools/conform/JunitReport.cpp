@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "JunitReport.h"
 
+#include "Escape.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -23,52 +25,23 @@ int Count(const std::vector<CheckResult>& results, Verdict verdict)
 
 } // namespace
 
-std::string JunitReport::Escaped(const std::string& text)
-{
-    std::string escaped;
-    for (char character : text) {
-        switch (character) {
-        case '&':
-            escaped += "&amp;";
-            break;
-        case '<':
-            escaped += "&lt;";
-            break;
-        case '>':
-            escaped += "&gt;";
-            break;
-        case '"':
-            escaped += "&quot;";
-            break;
-        case '\'':
-            escaped += "&apos;";
-            break;
-        default:
-            // Control characters are not allowed in XML 1.0 at all.
-            if (static_cast<unsigned char>(character) >= 0x20 || character == '\n' || character == '\t')
-                escaped += character;
-            break;
-        }
-    }
-    return escaped;
-}
-
 std::string JunitReport::Xml(const std::vector<CheckResult>& results, const std::string& library, double seconds)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     xml += "<testsuite name=\"vornconform\" tests=\"" + std::to_string(results.size()) + "\" failures=\""
         + std::to_string(Count(results, Verdict::Failed)) + "\" errors=\"0\" skipped=\""
         + std::to_string(Count(results, Verdict::Skipped)) + "\" time=\"" + Seconds(seconds) + "\">\n";
-    xml += "  <properties>\n    <property name=\"player-lib\" value=\"" + Escaped(library) + "\"/>\n  </properties>\n";
+    xml += "  <properties>\n    <property name=\"player-lib\" value=\"" + Escape::Xml(library)
+        + "\"/>\n  </properties>\n";
     for (const CheckResult& result : results) {
-        xml += "  <testcase classname=\"vornconform\" name=\"" + Escaped(result.name) + "\" time=\""
+        xml += "  <testcase classname=\"vornconform\" name=\"" + Escape::Xml(result.name) + "\" time=\""
             + Seconds(result.seconds) + "\"";
         if (result.verdict == Verdict::Passed) {
             xml += "/>\n";
             continue;
         }
         const char* element = result.verdict == Verdict::Failed ? "failure" : "skipped";
-        xml += ">\n    <" + std::string(element) + " message=\"" + Escaped(result.text) + "\"/>\n  </testcase>\n";
+        xml += ">\n    <" + std::string(element) + " message=\"" + Escape::Xml(result.text) + "\"/>\n  </testcase>\n";
     }
     xml += "</testsuite>\n";
     return xml;

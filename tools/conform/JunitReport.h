@@ -16,9 +16,6 @@ public:
     // False when the file cannot be written.
     static bool Write(const std::string& path, const std::vector<CheckResult>& results, const std::string& library,
         double seconds);
-
-private:
-    static std::string Escaped(const std::string& text);
 };
 
 #endif

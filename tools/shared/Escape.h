@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Text made safe for the files vbhost writes: JSON strings and XML/HTML.
-#ifndef TOOLS_VBHOST_ESCAPE_H
-#define TOOLS_VBHOST_ESCAPE_H
+// Text made safe for the files the tools write (vbhost's trace, timeline
+// and JUnit report, vornconform's JUnit report): JSON strings and XML/HTML.
+#ifndef TOOLS_SHARED_ESCAPE_H
+#define TOOLS_SHARED_ESCAPE_H
 
 #include <string>
 
