@@ -138,6 +138,8 @@ COMMAND
 documented docs/performance.md "$ROOT" 0 <<'COMMAND'
 bench/run.sh --benchmark_filter='^Line'                      # the line kinds only
 COMMAND
+# The example's folder may hold an earlier run's build of another clone.
+rm -rf /tmp/bb
 documented docs/performance.md "$ROOT" 0 <<'COMMAND'
 VB_BENCH_BUILD_DIR=/tmp/bb bench/run.sh --benchmark_filter=Adapter   # another build folder
 COMMAND
