@@ -165,12 +165,7 @@ int PlaybackController::StartPlayback()
     const int previous = m_PlayState;
     m_IsLiveStream = false;
     m_PlayState = PLAY_STATE_PLAYING;
-    const int result = PlayUrl();
-    int playing = PLAY_STATE_PLAYING;
-    if (result != STB_OK && result != STB_TIMEOUT) {
-        m_PlayState.compare_exchange_strong(playing, previous);
-    }
-    return result;
+    return RestoreStateIfRefused(PlayUrl(), previous);
 }
 
 // A live stream was stopped by the pause, so it starts again from its URL
@@ -180,10 +175,15 @@ int PlaybackController::ContinuePlayback()
     bool live = false;
     IsLiveStream(live);
     m_PlayState = PLAY_STATE_PLAYING;
-    const int result = live ? PlayUrl() : Api().Resume();
+    return RestoreStateIfRefused(live ? PlayUrl() : Api().Resume(), PLAY_STATE_PAUSED);
+}
+
+// Only a "playing" set by this start goes back: a Stop meanwhile stays.
+int PlaybackController::RestoreStateIfRefused(int result, int previous)
+{
     int playing = PLAY_STATE_PLAYING;
     if (result != STB_OK && result != STB_TIMEOUT) {
-        m_PlayState.compare_exchange_strong(playing, PLAY_STATE_PAUSED);
+        m_PlayState.compare_exchange_strong(playing, previous);
     }
     return result;
 }
@@ -358,7 +358,7 @@ void PlaybackController::CompleteSupersededSeek()
 
 void PlaybackController::CompleteSeek()
 {
-    if (m_SeekCompletePending && m_SeekUnderway && m_SeekCompletePending.exchange(false)) {
+    if (m_SeekUnderway && m_SeekCompletePending.exchange(false)) {
         Notify(EVENT_SEEK_COMPLETE);
     }
 }

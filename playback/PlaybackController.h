@@ -83,6 +83,7 @@ private:
     int StartPlayback();
     int ContinuePlayback();
     int PlayUrl();
+    int RestoreStateIfRefused(int result, int previous);
     void KeepPosition(double seconds);
     void ApplyKeptPosition();
     void NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next);
