@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 readonly ROOT="$PWD"
+source .ci/sources.sh
 readonly WORK="$ROOT/build-packaging"
 readonly JOBS=${VB_JOBS:-2}
 readonly TOOLCHAIN="$ROOT/cmake/arm-linux-gnueabihf.cmake"
@@ -21,13 +22,6 @@ say() { echo "packaging: $*"; }
 fail() {
     say "$*"
     exit 1
-}
-
-# fresh_sources DIR: the tracked and new files of this checkout, without
-# any build folder.
-fresh_sources() {
-    mkdir -p "$1"
-    git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1"
 }
 
 is_arm_plugin() {
