@@ -93,9 +93,14 @@ COMMAND
 documented README.md "$CLONE" 0 <<'COMMAND'
 DESTDIR=$PWD/stage cmake --install build-box
 COMMAND
-compgen -G "$CLONE/stage/*/*/videobackend/libvideobackend.so" >/dev/null ||
-    compgen -G "$CLONE/stage/*/*/*/videobackend/libvideobackend.so" >/dev/null || fail "no plug-in in the staged installation"
+[[ -f "$CLONE/stage/usr/lib/videobackend/libvideobackend.so" ]] || fail "the box preset did not install for /usr/lib/videobackend"
 [[ ! -e "$CLONE/build-box/tools" ]] || fail "the box preset built the tools"
+# The soname that the README gives is the plug-in's.
+soname=$(sed -n 's/.*its soname is the file.s own name, `\([^`]*\)`.*/\1/p' README.md)
+[[ -n "$soname" ]] || fail "README.md no longer gives the plug-in's soname"
+readelf -dW "$CLONE/build-box/libvideobackend.so" | grep -qF "(SONAME)             Library soname: [$soname]" ||
+    fail "README.md gives the soname $soname, readelf: $(readelf -dW "$CLONE/build-box/libvideobackend.so" | grep SONAME)"
+say "README.md: the soname $soname is the plug-in's"
 
 # At the top of this checkout, with CI's builds.
 # The GStreamer player's packages (installed by CI's first stage already),
@@ -120,9 +125,10 @@ COMMAND
 documented docs/performance.md "$ROOT" 0 "s/\[ROUNDS\]/3/" <<'COMMAND'
 bench/gst.sh [ROUNDS]        # default 15 rounds; about 25 s at 20
 COMMAND
-documented README.md "$ROOT" 0 <<'COMMAND'
-cmake --preset release && cmake --build --preset release -j2 && cpack --config build-release/CPackConfig.cmake -B build-release/packages
+documented README.md "$CLONE" 0 <<'COMMAND'
+dpkg-buildpackage -b --no-sign -J2 && lintian --pedantic ../videobackend_*.changes
 COMMAND
+! grep -q '^[EW]: ' "$LAST_LOG" || fail "lintian found errors or warnings"
 documented docs/performance.md "$ROOT" 0 <<'COMMAND'
 ctest --test-dir build -R '^alloc'
 COMMAND
@@ -173,8 +179,54 @@ build-fuzz/fuzz/fuzz_command_sequence -merge=1 fuzz/corpus/command_sequence ~/fu
 COMMAND
 comm -13 <(echo "$corpus_before") <(ls fuzz/corpus/command_sequence) | sed 's|^|fuzz/corpus/command_sequence/|' |
     xargs -r rm -f
-# The README's table of presets names `ctest --preset debug`: the debug
-# preset builds what the README's test command builds, in a folder of its
-# own, so here it is only configured, to keep it from rotting.
-cmake --preset debug >"$WORK/debug-preset.log" 2>&1 || { cat "$WORK/debug-preset.log"; fail "the debug preset does not configure"; }
+# The README's install table against what `cmake --install` puts under a
+# prefix: the README's build (every tool; LIBDIR is lib) and the release
+# preset's (prefix /usr: LIBDIR is the multiarch folder on Debian). Each
+# folder of the table holds the files that its row names, and every
+# installed file lies in a folder of the table, each header, library and
+# pkg-config file named in it.
+check_install_table() {
+    local stage="$WORK/installed" prefix=/usr/local libdir=lib
+    rm -rf "$stage"
+    DESTDIR="$stage" cmake --install build >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install build failed"; }
+    local rows where what folders=() given=() name
+    rows=$(sed -n '/^| Where | What |$/,/^$/p' README.md | sed '1,2d;/^$/d')
+    [[ -n "$rows" ]] || fail "README.md has no install table"
+    while IFS='|' read -r _ where what _; do
+        where=$(sed 's/^ *`\(.*\)` *$/\1/' <<<"$where")
+        given+=("$where")
+        where=${where/#LIBDIR/$libdir}
+        folders+=("${where%/}")
+        [[ -e "$stage$prefix/$where" ]] || fail "README.md's install table: no $where in an installation"
+        for name in $(grep -o '`[^` ]*\.\(so\|h\|def\|pc\|vbs\|md\|1\|7\)`\|`LICENSE`\|`docs/`' <<<"$what" | tr -d '`'); do
+            [[ -n "$(find "$stage$prefix/$where" -path "*/${name%/}" -print -quit)" ]] ||
+                fail "README.md's install table: $where holds no $name"
+        done
+    done <<<"$rows"
+    local file found folder
+    while IFS= read -r file; do
+        found=0
+        for folder in "${folders[@]}"; do
+            [[ "$file" == "$folder"/* ]] && found=1
+        done
+        ((found)) || fail "cmake --install puts $file, in no folder of README.md's install table"
+        if [[ "$file" =~ \.(h|def|so|pc)$ ]] && ! grep -qF "\`$(basename "$file")\`" <<<"$rows"; then
+            fail "README.md's install table does not name $file"
+        fi
+    done < <(cd "$stage$prefix" && find . -type f | sed 's|^\./||')
+    rm -rf "$stage"
+    DESTDIR="$stage" cmake --install build-release >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install build-release failed"; }
+    local multiarch
+    multiarch=$(gcc -print-multiarch)
+    for where in "${given[@]}"; do
+        if [[ "$where" == lib/* && ! -e "$stage/usr/$where" && -e "$stage/usr/lib/$multiarch/${where#lib/}" ]]; then
+            fail "README.md's install table gives $where, which the prefix /usr puts in lib/$multiarch/"
+        fi
+    done
+    [[ -f "$stage/usr/lib/$multiarch/pkgconfig/videobackend.pc" ]] ||
+        fail "the release preset does not install videobackend.pc into lib/$multiarch/pkgconfig"
+    say "README.md's install table: ${#folders[@]} folders, as cmake --install fills them"
+}
+check_install_table
+
 say "$count documented commands passed"

@@ -9,6 +9,9 @@
 #                         naming the headers' folder and the plug-ins'
 #   bin/                  vbhost and the conformance program
 #   share/videobackend/   vbhost's scenarios
+#   share/man/            vornconform(1), and the environment variables of
+#                         the simulator, vornsim(7), and of the GStreamer
+#                         player, vorngst(7)
 #   share/doc/videobackend/ README, licence, changelog, docs/
 # The programs and libraries of tools/ are installed when they are built.
 include(CMakePackageConfigHelpers)
@@ -17,12 +20,21 @@ install(TARGETS videobackend LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
 install(FILES platform/ovb_backend.h platform/vornstbapi.h platform/vornstbapi_functions.def DESTINATION ${VB_INSTALL_INCLUDEDIR})
 install(TARGETS vb_platform EXPORT videobackendTargets)
 
+# vb_install_manual_page(NAME SECTION): packaging/man/NAME.SECTION.in with
+# the project's version.
+function(vb_install_manual_page name section)
+    configure_file(packaging/man/${name}.${section}.in man/${name}.${section} @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/man/${name}.${section} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
 if(TARGET vornsim)
     install(TARGETS vornsim LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
     install(FILES platform/vornsim.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
+    vb_install_manual_page(vornsim 7)
 endif()
 if(TARGET vorngst)
     install(TARGETS vorngst LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
+    vb_install_manual_page(vorngst 7)
 endif()
 if(TARGET vbhost_installed)
     install(TARGETS vbhost_installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,6 +43,7 @@ if(TARGET vbhost_installed)
 endif()
 if(TARGET vornconform)
     install(TARGETS vornconform RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    vb_install_manual_page(vornconform 1)
 endif()
 
 install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
