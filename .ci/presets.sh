@@ -46,7 +46,7 @@ for preset in "${presets[@]}"; do
     configure=$(configure_preset "$preset")
     [[ -n "$configure" ]] || fail "$preset: no configurePreset in CMakePresets.json"
     if ! cmake --preset "$configure" >"$log" 2>&1; then
-        if grep -q 'was not found in the PATH\|could not be found\|is not able to compile' "$log" &&
+        if grep -q 'was not found in the PATH\|could not be found' "$log" &&
             grep -q 'CMAKE_[A-Z]*_COMPILER' "$log"; then
             skipped+=("$preset")
             say "$preset: skipped, its compiler is not on this machine ($(grep -o 'CMAKE_[A-Z]*_COMPILER[^.]*' "$log" | head -n 1))"
