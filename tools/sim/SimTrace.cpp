@@ -23,8 +23,10 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
         + VornNames::EventName(report.event) + "'");
 }
 
-void SimTrace::Refusal(const char* url, const std::string& why)
+void SimTrace::Refusal(int level, const char* url, const std::string& why)
 {
+    if (level < TraceLevel::ERRORS)
+        return;
     std::string shown = url == nullptr ? "null" : "'" + SimMedia::Printable(url) + "'";
     Write("[vornsim] play(" + shown + "): URL refused, " + why + "; the playback fails to open");
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One line on standard error per library call or delivered report, for
-// VORNSIM_TRACE: 1 traces every call but the frequent state reads and
-// position queries, 2 traces those as well.
+// VORNSIM_TRACE (TraceLevel's words or numbers): 1 (info) traces every
+// call but the frequent state reads and position queries, 2 (debug,
+// verbose) traces those as well; 0 (error) only says why a URL is
+// refused, and none not even that.
 //
 // A call's line shows its arguments and, for out-pointers, what the call
 // wrote: "[vornsim] getVolume(&100) = 0".
@@ -9,14 +11,15 @@
 #define TOOLS_SIM_SIMTRACE_H
 
 #include "SimPlayer.h"
+#include "TraceLevel.h"
 #include "vornstbapi.h"
 
 #include <string>
 
 class SimTrace {
 public:
-    static const int CALLS = 1;
-    static const int EVERYTHING = 2;
+    static constexpr int CALLS = 1;
+    static constexpr int EVERYTHING = 2;
 
     template <typename... Args>
     static void Call(int level, int needed, const char* name, int result, Args... args)
@@ -31,8 +34,9 @@ public:
     }
 
     static void Report(int level, const SimReport& report, bool delivered);
-    // At every level: "[vornsim] play('URL'): refused, key 'k', value 'v': why; it fails to open".
-    static void Refusal(const char* url, const std::string& why);
+    // At every level but none: "[vornsim] play('URL'): URL refused, key 'k', value 'v': why; the playback fails
+    // to open".
+    static void Refusal(int level, const char* url, const std::string& why);
 
 private:
     static void Append(std::string& line, int value, bool written);
