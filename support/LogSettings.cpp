@@ -58,9 +58,71 @@ const char* OpenFailure(int error)
     return error == ENXIO ? "it is a FIFO that no process reads" : strerror(error);
 }
 
-size_t Fitted(int printed, size_t capacity)
+// A line's time is printed by hand: snprintf and gmtime_r would cost
+// half as much again as the line's write. m_At passes m_End when the
+// text does not fit.
+struct TimeText {
+    char* m_At;
+    char* m_End;
+};
+
+void AppendText(TimeText& out, const char* text)
 {
-    return printed > 0 && static_cast<size_t>(printed) < capacity ? static_cast<size_t>(printed) : 0;
+    for (; *text != '\0'; ++text, ++out.m_At) {
+        if (out.m_At < out.m_End) {
+            *out.m_At = *text;
+        }
+    }
+}
+
+// At least `digits` digits, with leading zeros.
+void AppendNumber(TimeText& out, unsigned long long value, int digits)
+{
+    char reversed[24];
+    int count = 0;
+    do {
+        reversed[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0 || count < digits);
+    char text[24];
+    for (int index = 0; index < count; ++index) {
+        text[index] = reversed[count - 1 - index];
+    }
+    text[count] = '\0';
+    AppendText(out, text);
+}
+
+// "2027-01-01T15:26:03" for seconds since 1970 in UTC: the civil date of
+// a day count, in the proleptic Gregorian calendar's 400-year eras.
+void AppendDate(TimeText& out, long long seconds)
+{
+    const long long SECONDS_PER_DAY = 86400;
+    long long days = seconds / SECONDS_PER_DAY;
+    long long second = seconds % SECONDS_PER_DAY;
+    if (second < 0) {
+        second += SECONDS_PER_DAY;
+        --days;
+    }
+    days += 719468; // from 1970-01-01 to 0000-03-01
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long shiftedMonth = (5 * dayOfYear + 2) / 153; // March is 0
+    const long long day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const long long month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    AppendNumber(out, static_cast<unsigned long long>(year < 0 ? 0 : year), 4);
+    AppendText(out, "-");
+    AppendNumber(out, static_cast<unsigned long long>(month), 2);
+    AppendText(out, "-");
+    AppendNumber(out, static_cast<unsigned long long>(day), 2);
+    AppendText(out, "T");
+    AppendNumber(out, static_cast<unsigned long long>(second / 3600), 2);
+    AppendText(out, ":");
+    AppendNumber(out, static_cast<unsigned long long>(second / 60 % 60), 2);
+    AppendText(out, ":");
+    AppendNumber(out, static_cast<unsigned long long>(second % 60), 2);
 }
 
 } // namespace
@@ -135,7 +197,7 @@ size_t LogSettings::Time(char* text, size_t capacity)
         return 0;
     }
     struct timespec now;
-    int printed = 0;
+    TimeText out = { text, text + capacity };
     if (stamp == TIME_MONOTONIC) {
         SystemTime::ReadMonotonicClock(&now);
         long long seconds = static_cast<long long>(now.tv_sec - m_Start.tv_sec);
@@ -144,16 +206,18 @@ size_t LogSettings::Time(char* text, size_t capacity)
             --seconds;
             nanoseconds += 1000000000L;
         }
-        printed = snprintf(text, capacity, "%lld.%06ld %s ", seconds, nanoseconds / 1000, LogThreadName::Current());
+        AppendNumber(out, seconds < 0 ? 0 : static_cast<unsigned long long>(seconds), 1);
+        now.tv_nsec = nanoseconds;
     } else {
         SystemTime::ReadRealTimeClock(&now);
-        struct tm parts;
-        gmtime_r(&now.tv_sec, &parts);
-        printed = snprintf(text, capacity, "%04d-%02d-%02dT%02d:%02d:%02d.%06ldZ %s ", parts.tm_year + 1900,
-            parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, now.tv_nsec / 1000,
-            LogThreadName::Current());
+        AppendDate(out, static_cast<long long>(now.tv_sec));
     }
-    return Fitted(printed, capacity);
+    AppendText(out, ".");
+    AppendNumber(out, static_cast<unsigned long long>(now.tv_nsec / 1000), 6);
+    AppendText(out, stamp == TIME_MONOTONIC ? " " : "Z ");
+    AppendText(out, LogThreadName::Current());
+    AppendText(out, " ");
+    return out.m_At < out.m_End ? static_cast<size_t>(out.m_At - text) : 0;
 }
 
 void LogSettings::FileFailed(FILE* stream, int error)

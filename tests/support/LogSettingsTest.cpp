@@ -242,25 +242,43 @@ TEST_F(LogSettingsTest, ThreadNameHoldsForItsScopeOnItsThread)
         capture.Text());
 }
 
-// 2027-01-01T15:26:03.123456789Z
+struct timespec g_RealTime;
+
 int FixedRealTime(clockid_t clock, struct timespec* now)
 {
-    now->tv_sec = clock == CLOCK_REALTIME ? 1798817163 : 50;
-    now->tv_nsec = 123456789;
+    *now = g_RealTime;
+    if (clock != CLOCK_REALTIME) {
+        now->tv_sec = 50;
+    }
     return 0;
 }
 
 TEST_F(LogSettingsTest, RealTimeIsUtcToTheMicrosecond)
 {
+    const struct {
+        time_t seconds;
+        long nanoseconds;
+        const char* expected;
+    } CASES[] = {
+        { 1798817163, 123456789, "2027-01-01T15:26:03.123456Z" },
+        { 0, 0, "1970-01-01T00:00:00.000000Z" },
+        { 951868799, 999999999, "2000-02-29T23:59:59.999999Z" },
+        { 951868800, 1000, "2000-03-01T00:00:00.000001Z" },
+        { 1835395200, 0, "2028-02-29T00:00:00.000000Z" },
+        { 4133980799, 500000000, "2100-12-31T23:59:59.500000Z" },
+    };
     SystemTime::Replace(::usleep, FixedRealTime);
     LogSettings::ApplyTime("realtime");
-    StderrCapture capture;
-    Log::Bare("arg = %s val = %s\n", "url", "sim://clip");
-    Log::Error("void f()", ": e %d", 1);
+    for (const auto& timeCase : CASES) {
+        g_RealTime.tv_sec = timeCase.seconds;
+        g_RealTime.tv_nsec = timeCase.nanoseconds;
+        StderrCapture capture;
+        Log::Bare("arg = %s val = %s\n", "url", "sim://clip");
+        Log::Error("void f()", ": e %d", 1);
+        const std::string at = std::string(timeCase.expected) + " browser ";
+        EXPECT_EQ(at + BARE_LINE + at + ERROR_LINE, capture.Text());
+    }
     SystemTime::Restore();
-    EXPECT_EQ(std::string("2027-01-01T15:26:03.123456Z browser ") + BARE_LINE + "2027-01-01T15:26:03.123456Z browser "
-            + ERROR_LINE,
-        capture.Text());
 }
 
 // A line too long for the line buffer is written in pieces, after its time.
