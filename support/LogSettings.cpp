@@ -125,6 +125,21 @@ void AppendDate(TimeText& out, long long seconds)
     AppendNumber(out, static_cast<unsigned long long>(second % 60), 2);
 }
 
+// The date and time of the second, kept per thread: a thread writes many
+// lines in one second.
+void AppendDateOnce(TimeText& out, long long seconds)
+{
+    static thread_local long long cachedSecond = -1;
+    static thread_local char cachedDate[24];
+    if (seconds != cachedSecond) {
+        TimeText date = { cachedDate, cachedDate + sizeof(cachedDate) - 1 };
+        AppendDate(date, seconds);
+        *date.m_At = '\0';
+        cachedSecond = seconds;
+    }
+    AppendText(out, cachedDate);
+}
+
 } // namespace
 
 std::atomic<int> LogSettings::m_Level(LogSettings::LEVEL_VERBOSE);
@@ -210,7 +225,7 @@ size_t LogSettings::Time(char* text, size_t capacity)
         now.tv_nsec = nanoseconds;
     } else {
         SystemTime::ReadRealTimeClock(&now);
-        AppendDate(out, static_cast<long long>(now.tv_sec));
+        AppendDateOnce(out, static_cast<long long>(now.tv_sec));
     }
     AppendText(out, ".");
     AppendNumber(out, static_cast<unsigned long long>(now.tv_nsec / 1000), 6);

@@ -226,6 +226,9 @@ TEST(TimelineWriter, CallsAndErrorLinesHaveLanes)
 
     data.callsSeen = true;
     data.errorsSeen = true;
+    std::string none = TimelineWriter::Format(data);
+    EXPECT_EQ(2u, Count(none, ">none</text>"));
+    EXPECT_EQ(std::string::npos, none.find("not recorded"));
     data.calls = { { 1000.0, "play('sim://a')", 0 }, { 6000.0, "setVolume(50)", 6 } };
     data.errors = { { 7000.0, "[ERROR] void f(): player reported 'error media open failed' for 'sim://b'" } };
     std::string page = TimelineWriter::Format(data);

@@ -710,7 +710,7 @@ private:
             + rows + "</table>\n";
     }
 
-    // What the lane would show was not recorded in this run.
+    // A lane without marks: none were seen, or none could be.
     static std::string Unseen(double top, const std::string& why)
     {
         return "<text class=\"unseen\" x=\"0\" dx=\"4\" y=\"" + Num(top) + "\">" + Escape::Xml(why) + "</text>\n";
@@ -730,7 +730,7 @@ private:
         if (!m_Data.callsSeen)
             return lane + Unseen(top + 24, "not recorded: only the simulator tells vbhost of the calls into it")
                 + "</g>\n";
-        return lane + Row(marks, top + 14, "command") + "</g>\n";
+        return lane + (marks.empty() ? Unseen(top + 24, "none") : Row(marks, top + 14, "command")) + "</g>\n";
     }
 
     std::string ErrorsLane(double top) const
@@ -747,7 +747,7 @@ private:
                     "not recorded: the plug-in's lines went straight to standard error (vbhost reads them with "
                     "--log FILE or --quiet)")
                 + "</g>\n";
-        return lane + Row(marks, top + 14, "command") + "</g>\n";
+        return lane + (marks.empty() ? Unseen(top + 24, "none") : Row(marks, top + 14, "command")) + "</g>\n";
     }
 
     std::string Colour(const std::string& name) const
