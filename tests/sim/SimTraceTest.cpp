@@ -3,7 +3,6 @@
 // lets through.
 #include "SimTrace.h"
 #include "StderrCapture.h"
-#include "TraceLevel.h"
 
 #include <gtest/gtest.h>
 
