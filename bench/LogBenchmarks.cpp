@@ -21,6 +21,8 @@ typedef int (*SetVolume)(OVB_t* handle, double volume);
 
 const double VOLUME = 0.5;
 const double LINE_TARGET = 1.3;
+// The time costs a clock read and its printing besides.
+const double TIMED_LINE_TARGET = 1.5;
 
 int g_object = 0;
 void* const ADDRESS = &g_object;
@@ -136,6 +138,15 @@ void RunFilteredLine(benchmark::State& state)
     LogSettings::Apply(nullptr, nullptr);
 }
 
+// The ": %f" line with its time and thread name in front
+// (VIDEOBACKEND_LOG_TIME), beside one write(2) of a line of that length.
+void RunTimedLine(benchmark::State& state, const char* time)
+{
+    LogSettings::ApplyTime(time);
+    RunLine(state, [] { Log::Verbose("virtual bool PlaybackController::SetVolume(double)", ": %f", VOLUME); });
+    LogSettings::ApplyTime(nullptr);
+}
+
 } // namespace
 
 void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
@@ -149,6 +160,11 @@ void LogBenchmarks::Register(PlayingElement& element, RatioReporter& reporter)
     BenchSettings::Paired(benchmark::RegisterBenchmark("FilteredLine", RunFilteredLine));
     reporter.AddPairedRatio("a [VERBOSE] line below the log level, against an empty call", "FilteredLine",
         FILTERED_TARGET);
+    for (const char* time : { "monotonic", "realtime" }) {
+        const std::string name = std::string("LineTimed") + (time[0] == 'm' ? "Monotonic" : "Realtime");
+        BenchSettings::Paired(benchmark::RegisterBenchmark(name.c_str(), RunTimedLine, time));
+        reporter.AddPairedRatio(std::string("line, \": %f\" with its ") + time + " time", name, TIMED_LINE_TARGET);
+    }
     for (const LineKind& kind : LINE_KINDS) {
         const std::string name = std::string("Line") + kind.name;
         BenchSettings::Paired(benchmark::RegisterBenchmark(name.c_str(), RunLine, kind.write));

@@ -6,6 +6,10 @@
 // command's time also holds its lock and its library call, so the ratio
 // per line is, if anything, on the high side.
 //
+// With VIDEOBACKEND_LOG_TIME a ": %f" line carries its time and thread
+// name: it is measured against one write(2) of its own bytes, time
+// included.
+//
 // With VIDEOBACKEND_LOG_LEVEL=error the same command writes nothing: it is
 // measured against itself with its lines, and one filtered [VERBOSE] line
 // against formatting that line alone, which it must not do.

@@ -62,6 +62,17 @@ int vornsim_set_speedup(double factor);
  * that the plug-in registers. */
 int vornsim_set_observer(vornsim_observer_func observer, void* user);
 
+/* Called for every call of a vornstbapi_* function but the frequent state
+ * and position reads, on the caller's thread, once the call has returned:
+ * `call` is the call as the trace writes it ("setVolume(80)",
+ * "getVolume(&80)"), `result` what it returned. It must not call the
+ * library. */
+typedef void (*vornsim_call_observer_func)(const char* call, int result, void* user);
+
+/* Sets the one call observer (null: none); once it returns, the previous
+ * one is neither running nor called again. */
+int vornsim_set_call_observer(vornsim_call_observer_func observer, void* user);
+
 /* Whether `url` describes a clip (docs/simulator.md); 0 when it does,
  * otherwise 1 with the reason ("key 'speedup', value 'inf': ...") in
  * `reason`, cut to `size` bytes. vornstbapi_play takes any URL, as a real
@@ -73,6 +84,7 @@ typedef int (*vornsim_status_func)(VornSimStatus*);
 typedef int (*vornsim_check_url_func)(const char*, char*, unsigned long);
 typedef int (*vornsim_set_speedup_func)(double);
 typedef int (*vornsim_set_observer_func)(vornsim_observer_func, void*);
+typedef int (*vornsim_set_call_observer_func)(vornsim_call_observer_func, void*);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include "stb/VornFsmStateWaiter.h"
 #include "stb/VornResultCodes.h"
 #include "support/Log.h"
+#include "support/LogThreadName.h"
 #include "support/MutexLocker.h"
 #include "support/SystemTime.h"
 
@@ -320,6 +321,7 @@ pthread_t VornStbApi::RequestEventThreadStop()
 void VornStbApi::VornStbEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
     vornstbapi_playbackEvent event)
 {
+    const LogThreadName name("player");
     PlaybackEventData data = { previous, next, event, 0 };
     VornStbApi* adapter = GetInstance();
     if (adapter != nullptr) {
@@ -335,6 +337,7 @@ void VornStbApi::VornStbEventCallback(vornstbapi_playbackState previous, vornstb
 void* VornStbApi::EventProcessingThread(void* adapter)
 {
     static const char* const SIGNATURE = "static void* VornStbApi::EventProcessingThread(void*)";
+    const LogThreadName name("dispatch");
     if (adapter == nullptr) {
         Log::Error(SIGNATURE, ": failed to fetch controller!");
         return nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/Log.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stddef.h>
@@ -24,37 +25,53 @@ const int LINE_CAPACITY = 1024;
 // write(2) directly whenever nothing waits in the stream's buffer. A
 // stream with output pending, or without a file descriptor, keeps fwrite,
 // so that what reaches the file stays in order. Like fwrite, a short
-// write goes on with the rest and an error drops it.
-void WriteToStream(FILE* stream, const char* text, size_t length)
+// write goes on with the rest. False, with errno, when the bytes could not
+// all be written.
+bool WriteToStream(FILE* stream, const char* text, size_t length)
 {
     const int descriptor = fileno(stream);
     if (descriptor < 0 || __fpending(stream) != 0) {
-        fwrite(text, 1, length, stream);
-        return;
+        return fwrite(text, 1, length, stream) == length;
     }
     while (length > 0) {
         const ssize_t written = write(descriptor, text, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
-            return;
+            if (written == 0) {
+                errno = EIO;
+            }
+            return false;
         }
         text += written;
         length -= static_cast<size_t>(written);
     }
+    return true;
 }
 
 // A line written in pieces: collected in a buffer that goes to the stream
 // whenever it is full. The writer holds the stream's lock for the whole
 // line, so the line still reaches the stream whole. Without a buffer
 // (m_Buffer null) nothing is written: the walk below only looks.
+// m_Error keeps the errno of the first piece that could not be written.
 struct LinePieces {
     char* m_Buffer;
     size_t m_Length;
     FILE* m_Stream;
+    int m_Error;
 };
+
+void KeepError(LinePieces& pieces, bool written)
+{
+    if (!written && pieces.m_Error == 0) {
+        pieces.m_Error = errno != 0 ? errno : EIO;
+    }
+}
 
 void FlushPieces(LinePieces& pieces)
 {
-    WriteToStream(pieces.m_Stream, pieces.m_Buffer, pieces.m_Length);
+    KeepError(pieces, WriteToStream(pieces.m_Stream, pieces.m_Buffer, pieces.m_Length));
     pieces.m_Length = 0;
 }
 
@@ -205,7 +222,7 @@ void AppendFormatted(LinePieces& pieces, const Conversion& conversion, Value val
         return;
     }
     FlushPieces(pieces);
-    fprintf(pieces.m_Stream, spelled, value);
+    KeepError(pieces, fprintf(pieces.m_Stream, spelled, value) == printed);
 }
 
 void AppendInteger(LinePieces& pieces, const Conversion& conversion, va_list* arguments)
@@ -324,7 +341,7 @@ bool WalkMessage(LinePieces& pieces, const char* format, va_list arguments)
 
 bool ArgumentsHoldControl(const char* format, va_list arguments)
 {
-    LinePieces nowhere = { nullptr, 0, nullptr };
+    LinePieces nowhere = { nullptr, 0, nullptr, 0 };
     return WalkMessage(nowhere, format, arguments);
 }
 
@@ -343,16 +360,21 @@ int FormatMessage(char* out, int capacity, const char* format, va_list arguments
 }
 
 // Formats the whole line into one buffer so that it costs one write on the
-// unbuffered stream. Returns the length, or -1 when it does not fit or
-// must be written in pieces with its arguments escaped.
-int FormatLine(char* line, const char* level, const char* signature, const char* format, va_list arguments)
+// unbuffered stream, after `time` (the line's time, often empty). Returns
+// the length, or -1 when it does not fit or must be written in pieces with
+// its arguments escaped.
+int FormatLine(char* line, const char* time, const char* level, const char* signature, const char* format,
+    va_list arguments)
 {
+    const size_t timeLength = strlen(time);
+    memcpy(line, time, timeLength);
+    line += timeLength;
     int length = 0;
     if (signature != nullptr) {
         // Copied rather than printed: snprintf costs a tenth of the write.
         const size_t levelLength = strlen(level);
         const size_t signatureLength = strlen(signature);
-        if (levelLength + 1 + signatureLength >= static_cast<size_t>(LINE_CAPACITY)) {
+        if (timeLength + levelLength + 1 + signatureLength >= static_cast<size_t>(LINE_CAPACITY)) {
             return -1;
         }
         memcpy(line, level, levelLength);
@@ -360,22 +382,25 @@ int FormatLine(char* line, const char* level, const char* signature, const char*
         memcpy(line + levelLength + 1, signature, signatureLength);
         length = static_cast<int>(levelLength + 1 + signatureLength);
     }
-    const int message = FormatMessage(line + length, LINE_CAPACITY - length, format, arguments);
-    if (message < 0 || length + message + 1 >= LINE_CAPACITY) {
+    const int capacity = LINE_CAPACITY - static_cast<int>(timeLength);
+    const int message = FormatMessage(line + length, capacity - length, format, arguments);
+    if (message < 0 || length + message + 1 >= capacity) {
         return -1;
     }
     length += message;
     if (signature != nullptr) {
         line[length++] = '\n';
     }
-    return length;
+    return static_cast<int>(timeLength) + length;
 }
 
-// Called with the stream locked.
-void WriteInPieces(FILE* stream, const char* level, const char* signature, const char* format, va_list arguments)
+// Called with the stream locked. Returns 0, or the errno of a failed write.
+int WriteInPieces(FILE* stream, const char* time, const char* level, const char* signature, const char* format,
+    va_list arguments)
 {
     char buffer[LINE_CAPACITY];
-    LinePieces pieces = { buffer, 0, stream };
+    LinePieces pieces = { buffer, 0, stream, 0 };
+    AppendText(pieces, time, strlen(time));
     if (signature != nullptr) {
         AppendText(pieces, level, strlen(level));
         AppendText(pieces, " ", 1);
@@ -386,24 +411,48 @@ void WriteInPieces(FILE* stream, const char* level, const char* signature, const
         AppendText(pieces, "\n", 1);
     }
     FlushPieces(pieces);
+    return pieces.m_Error;
 }
 
+// The whole line to `stream`, under its lock. Returns 0, or the errno of a
+// failed write.
+int WriteLocked(FILE* stream, const char* line, int length, const char* time, const char* level, const char* signature,
+    const char* format, va_list arguments)
+{
+    int error = 0;
+    flockfile(stream);
+    if (length >= 0) {
+        if (!WriteToStream(stream, line, static_cast<size_t>(length))) {
+            error = errno != 0 ? errno : EIO;
+        }
+    } else {
+        va_list pieces;
+        va_copy(pieces, arguments);
+        error = WriteInPieces(stream, time, level, signature, format, pieces);
+        va_end(pieces);
+    }
+    funlockfile(stream);
+    return error;
+}
+
+// A line that the log file refused goes to standard error, where the
+// lines go from then on.
 void WriteLine(const char* level, const char* signature, const char* format, va_list arguments)
 {
+    char time[64];
+    time[LogSettings::Time(time, sizeof(time))] = '\0';
     char line[LINE_CAPACITY];
     va_list formatted;
     va_copy(formatted, arguments);
-    const int length = FormatLine(line, level, signature, format, formatted);
+    const int length = FormatLine(line, time, level, signature, format, formatted);
     va_end(formatted);
 
     FILE* stream = LogSettings::Stream();
-    flockfile(stream);
-    if (length >= 0) {
-        WriteToStream(stream, line, static_cast<size_t>(length));
-    } else {
-        WriteInPieces(stream, level, signature, format, arguments);
+    const int error = WriteLocked(stream, line, length, time, level, signature, format, arguments);
+    if (error != 0 && stream != stderr) {
+        LogSettings::FileFailed(stream, error);
+        WriteLocked(stderr, line, length, time, level, signature, format, arguments);
     }
-    funlockfile(stream);
 }
 
 } // namespace

@@ -14,6 +14,11 @@ void SystemTime::ReadMonotonicClock(struct timespec* now)
     m_Clock(CLOCK_MONOTONIC, now);
 }
 
+void SystemTime::ReadRealTimeClock(struct timespec* now)
+{
+    m_Clock(CLOCK_REALTIME, now);
+}
+
 void SystemTime::Replace(SleepFunction sleep, ClockFunction clock)
 {
     m_Sleep = sleep;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The plug-in's only door to sleeping and to the monotonic clock.
 //
-// Production code sleeps with usleep and reads CLOCK_MONOTONIC with
-// clock_gettime. Tests replace both functions so that a three-second wait
-// runs in virtual time; they do so before any thread of the plug-in starts.
+// Production code sleeps with usleep and reads CLOCK_MONOTONIC (and, for
+// the log's wall-clock times, CLOCK_REALTIME) with clock_gettime. Tests replace both functions so that a three-second
+// wait runs in virtual time; they do so before any thread of the plug-in starts.
 #ifndef SUPPORT_SYSTEMTIME_H
 #define SUPPORT_SYSTEMTIME_H
 
@@ -17,6 +17,7 @@ public:
 
     static void Sleep(useconds_t microseconds);
     static void ReadMonotonicClock(struct timespec* now);
+    static void ReadRealTimeClock(struct timespec* now);
 
     static void Replace(SleepFunction sleep, ClockFunction clock);
     static void Restore();

@@ -3,12 +3,16 @@
 # and checks the file: every line matches LINES, some line matches each regex
 # of REQUIRED, and no diagnostic line reached standard error.
 #   -DVBHOST=path -DEMULATOR=... "-DARGS=a b c" -DLEVEL=name -DLOG=file -DLINES=regex
-#   ["-DREQUIRED=regex regex"]
+#   ["-DREQUIRED=regex regex"] [-DTIME=monotonic|realtime]
 separate_arguments(ARGS)
 separate_arguments(REQUIRED)
 file(REMOVE ${LOG})
+set(time)
+if(TIME)
+    set(time VIDEOBACKEND_LOG_TIME=${TIME})
+endif()
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env VIDEOBACKEND_LOG_LEVEL=${LEVEL} VIDEOBACKEND_LOG_FILE=${LOG}
+    COMMAND ${CMAKE_COMMAND} -E env VIDEOBACKEND_LOG_LEVEL=${LEVEL} VIDEOBACKEND_LOG_FILE=${LOG} ${time}
         ${EMULATOR} ${VBHOST} ${ARGS}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)

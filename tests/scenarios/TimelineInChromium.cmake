@@ -1,9 +1,14 @@
 # SPDX-License-Identifier: MIT
-# Renders the demo's timeline page in headless Chromium and checks what it
-# shows: both elements' lanes, the player handed to the second element at
-# the time its "play" ran, the second element's events; keeps a screenshot.
-#   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DWORK=dir -DSCREENSHOT=png
-#   [-DPNG_TRANSITION=path] the screenshot's pixels checked too
+# Renders the demo's timeline page in headless Chromium at two window
+# widths and checks what it shows: both elements' lanes, the player handed
+# to the second element at the time its "play" ran, the second element's
+# events, each command's value, the player library's calls and the
+# plug-in's [ERROR] line in their lanes, a table row per script line, the
+# script's path in the title as it was given; at each width the page
+# without a horizontal scroll bar, no label cut off, and in the screenshot
+# the owner's colour changing where the page says; keeps the screenshots.
+#   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DSOURCE_DIR=dir -DWORK=dir -DSCREENSHOT=png
+#   [-DPNG_TRANSITION=path] the screenshots' pixels checked too
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
 find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
 if(NOT CHROMIUM)
@@ -16,7 +21,13 @@ file(MAKE_DIRECTORY ${WORK})
 get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
 file(MAKE_DIRECTORY ${artifacts})
 set(page ${WORK}/demo.html)
-execute_process(COMMAND ${EMULATOR} ${VBHOST} --quiet --speedup 10 --timeline ${page} --trace ${WORK}/demo.json run ${SCENARIO}
+# The script named as a user in the source tree names it. An unknown log
+# level makes the plug-in write one [ERROR] line at its start; --quiet
+# sends its lines through vbhost, which reads them.
+file(RELATIVE_PATH script ${SOURCE_DIR} ${SCENARIO})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env VIDEOBACKEND_LOG_LEVEL=loud
+        ${EMULATOR} ${VBHOST} --quiet --speedup 10 --timeline ${page} --trace ${WORK}/demo.json run ${script}
+    WORKING_DIRECTORY ${SOURCE_DIR}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost failed (${status}):\n${out}\n${err}")
@@ -28,19 +39,26 @@ execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESP
 if(user STREQUAL "0")
     list(APPEND flags --no-sandbox)
 endif()
-# A browser that fails to start on a loaded machine gets a second go;
-# what it renders is checked only once.
-foreach(attempt 1 2)
-    execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom file://${page}
-        RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-    if(status EQUAL 0 AND dom MATCHES "<svg")
-        break()
+
+# render(variable page width): the page's DOM after Chromium ran it in a
+# window that wide. A browser that fails to start on a loaded machine gets
+# a second go; what it renders is checked only once.
+function(render variable file width)
+    foreach(attempt 1 2)
+        execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=${width},1000 --dump-dom file://${file}
+            RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+        if(status EQUAL 0 AND dom MATCHES "<svg")
+            break()
+        endif()
+        message("chromium attempt ${attempt} did not render ${file} (${status}):\n${chromiumErrors}")
+    endforeach()
+    if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
+        message(FATAL_ERROR "chromium did not render ${file}")
     endif()
-    message("chromium attempt ${attempt} did not render ${page} (${status}):\n${chromiumErrors}")
-endforeach()
-if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
-    message(FATAL_ERROR "chromium did not render ${page}")
-endif()
+    set(${variable} "${dom}" PARENT_SCOPE)
+endfunction()
+
+render(dom ${page} 1640)
 file(WRITE ${WORK}/rendered.html "${dom}")
 
 # A macro, so that the caller sees CMAKE_MATCH_n.
@@ -50,6 +68,7 @@ macro(require what regex)
     endif()
 endmacro()
 
+require("the script's path as given in its title" "<title>vbhost timeline: ${script}</title>")
 # The lanes, and the part of the page that is the second element's lane.
 require("the first element's lane" "<g class=\"lane element\" data-element=\"first\">")
 require("the second element's lane" "<g class=\"lane element\" data-element=\"second\">")
@@ -62,6 +81,16 @@ foreach(event "seek complete" "playback end" "video resize")
         message(FATAL_ERROR "the second element's lane shows no '${event}' event")
     endif()
 endforeach()
+# Each command's value, in its tooltip at least.
+foreach(valued "seek second 15" "volume second 0.5" "rect second 100 50 640 360" "volume first 0.8"
+        "rect first 0 0 1280 720")
+    require("the value of '${valued}'" "<title>[^<]*demo.vbs:[0-9]+: ${valued} -&gt; 0")
+endforeach()
+require("the calls into the player library"
+    "<g class=\"lane calls\">.*<title>[^<]*play\\('sim://trailer\\?duration=30'\\) = 0[^<]*</title>.*<g class=\"lane errors\">")
+require("the [ERROR] line in its lane"
+    "<g class=\"lane errors\">.*<g class=\"logerror\"[^>]*><title>[0-9.]+ s \\[ERROR\\] static void LogSettings::Apply")
+require("the URL cut in the middle" ">sim://trai…duration=30<title>sim://trailer\\?duration=30</title>")
 
 # A decimal number as an integer of thousandths (CMake's math has no
 # fractions): "402.8125" -> 402812.
@@ -74,12 +103,17 @@ function(thousandths variable value)
     set(${variable} ${result} PARENT_SCOPE)
 endfunction()
 
-# The hand-over: the page's time, and where it is drawn, against the trace's
-# record of "play second".
+# The hand-over: the page's time against the trace's record of "play
+# second"; one table row per record of a script line.
 file(READ ${WORK}/demo.json trace)
 string(JSON count LENGTH "${trace}" records)
 math(EXPR last "${count} - 1")
+set(lines 0)
 foreach(index RANGE ${last})
+    string(JSON kind GET "${trace}" records ${index} kind)
+    if(kind STREQUAL "command" OR kind STREQUAL "expectation")
+        math(EXPR lines "${lines} + 1")
+    endif()
     string(JSON text ERROR_VARIABLE none GET "${trace}" records ${index} text)
     if(text STREQUAL "play second -> 0")
         string(JSON playStart GET "${trace}" records ${index} ms)
@@ -88,6 +122,11 @@ foreach(index RANGE ${last})
 endforeach()
 if(NOT DEFINED playStart)
     message(FATAL_ERROR "the trace has no record of 'play second -> 0'")
+endif()
+string(REGEX MATCHALL "<tr class=\"(met|ran|failed)\" data-line=" rows "${dom}")
+list(LENGTH rows rowCount)
+if(NOT rowCount EQUAL lines OR lines LESS 30)
+    message(FATAL_ERROR "the table of script lines has ${rowCount} rows, the trace ${lines} script lines")
 endif()
 thousandths(playStart ${playStart})
 thousandths(playEnd ${playEnd})
@@ -100,44 +139,89 @@ endif()
 require("the first element's ownership ending at the hand-over"
     "class=\"owner mark\"[^>]*data-end-ms=\"${handoverText}\" data-element=\"first\"")
 require("the second element's ownership band"
-    "<rect class=\"owner mark\" x=\"([0-9.]+)\"[^>]*data-start-ms=\"${handoverText}\"[^>]*data-element=\"second\"")
-thousandths(drawnAt ${CMAKE_MATCH_1})
-require("the page's scale" "data-end-ms=\"([0-9.]+)\" data-left=\"([0-9.]+)\" data-plot-width=\"([0-9.]+)\"")
+    "<rect class=\"owner mark\" x=\"[0-9.]+%\"[^>]*data-start-ms=\"${handoverText}\"[^>]*data-element=\"second\"")
+require("the page's end" "<svg class=\"timeline\" height=\"[0-9.]+\" data-end-ms=\"([0-9.]+)\"")
 thousandths(endMs ${CMAKE_MATCH_1})
-thousandths(left ${CMAKE_MATCH_2})
-thousandths(plot ${CMAKE_MATCH_3})
-math(EXPR expected "${left} + ${handover} * ${plot} / ${endMs}")
-math(EXPR difference "${drawnAt} - ${expected}")
-if(difference GREATER 200 OR difference LESS -200)
-    message(FATAL_ERROR "the hand-over band starts at x=${drawnAt}/1000, expected x=${expected}/1000")
-endif()
-
-execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=1640,900 --screenshot=${SCREENSHOT} file://${page}
-    RESULT_VARIABLE status ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-file(SIZE ${SCREENSHOT} bytes)
-if(NOT status EQUAL 0 OR bytes LESS 20000)
-    message(FATAL_ERROR "no screenshot of the timeline (${status}, ${bytes} bytes):\n${chromiumErrors}")
-endif()
-
-# What one sees: in the player lane's row of owners the first element's
-# colour gives way to the second's at the hand-over band's x (the page's
-# body margin and the picture's border, 17 pixels, to its left).
-if(NOT PNG_TRANSITION)
-    message(STATUS "timeline rendered; screenshot ${SCREENSHOT}; its pixels unchecked (png_transition needs zlib)")
-    return()
-endif()
 require("the first element's colour" "<rect class=\"owner mark\"[^>]*fill=\"#([0-9a-f]+)\"[^>]*data-element=\"first\"")
 set(firstColour ${CMAKE_MATCH_1})
 require("the second element's colour" "<rect class=\"owner mark\"[^>]*fill=\"#([0-9a-f]+)\"[^>]*data-element=\"second\"")
 set(secondColour ${CMAKE_MATCH_1})
-execute_process(COMMAND ${PNG_TRANSITION} ${SCREENSHOT} ${firstColour} ${secondColour}
-    RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE errors)
-if(NOT status EQUAL 0 OR NOT found MATCHES "^([0-9]+) ([0-9]+)")
-    message(FATAL_ERROR "the screenshot shows no hand-over from #${firstColour} to #${secondColour} (${status}) ${errors}")
-endif()
-math(EXPR seen "${CMAKE_MATCH_1} * 1000")
-math(EXPR offBy "${seen} - 17000 - ${drawnAt}")
-if(offBy GREATER 2000 OR offBy LESS -2000)
-    message(FATAL_ERROR "the screenshot hands over at pixel ${CMAKE_MATCH_1}, the page at x=${drawnAt}/1000 + 17")
-endif()
-message(STATUS "timeline rendered; screenshot ${SCREENSHOT}; hand-over seen at pixel ${CMAKE_MATCH_1}")
+
+# What the layout is at a width: a copy of the page with a script that
+# measures it (the page itself has none), in thousandths of a pixel.
+file(READ ${page} html)
+string(REPLACE "</body>" "<script>
+(function () {
+    function box(element) { return element.getBoundingClientRect(); }
+    function milli(value) { return Math.round(value * 1000); }
+    var svg = box(document.querySelector('svg.timeline'));
+    var left = Infinity, right = 0;
+    document.querySelectorAll('svg.timeline text').forEach(function (text) {
+        var b = box(text);
+        if (b.width > 0) { left = Math.min(left, b.left); right = Math.max(right, b.right); }
+    });
+    var out = document.createElement('pre');
+    out.id = 'layout';
+    out.textContent = 'layout window=' + milli(window.innerWidth)
+        + ' scroll=' + milli(document.documentElement.scrollWidth) + ' plotLeft=' + milli(svg.left)
+        + ' plotWidth=' + milli(svg.width) + ' textLeft=' + milli(left) + ' textRight=' + milli(right)
+        + ' owner=' + milli(box(document.querySelector('rect.owner[data-element=\"second\"]')).left) + ' end';
+    document.body.appendChild(out);
+})();
+</script></body>" measured "${html}")
+file(WRITE ${WORK}/measured.html "${measured}")
+
+foreach(width 1640 900)
+    render(layout ${WORK}/measured.html ${width})
+    if(NOT layout MATCHES "layout window=([0-9]+) scroll=([0-9]+) plotLeft=([0-9]+) plotWidth=([0-9]+) textLeft=(-?[0-9]+) textRight=([0-9]+) owner=([0-9]+) end")
+        message(FATAL_ERROR "no layout measured at ${width} px")
+    endif()
+    set(window ${CMAKE_MATCH_1})
+    set(scroll ${CMAKE_MATCH_2})
+    set(plotLeft ${CMAKE_MATCH_3})
+    set(plotWidth ${CMAKE_MATCH_4})
+    set(textLeft ${CMAKE_MATCH_5})
+    set(textRight ${CMAKE_MATCH_6})
+    set(owner ${CMAKE_MATCH_7})
+    if(scroll GREATER window OR textRight GREATER window OR textLeft LESS 0)
+        message(FATAL_ERROR "at ${width} px the page does not fit: window ${window}, page ${scroll}, labels from ${textLeft} to ${textRight} (thousandths of a pixel)")
+    endif()
+    # The plot takes what the window leaves beside the names and margins.
+    math(EXPR spare "${window} - ${plotWidth}")
+    if(spare GREATER 260000)
+        message(FATAL_ERROR "at ${width} px the plot is ${plotWidth}/1000 px wide in a window of ${window}/1000")
+    endif()
+    math(EXPR expected "${plotLeft} + ${handover} * ${plotWidth} / ${endMs}")
+    math(EXPR difference "${owner} - ${expected}")
+    if(difference GREATER 2000 OR difference LESS -2000)
+        message(FATAL_ERROR "at ${width} px the hand-over band starts at x=${owner}/1000, expected x=${expected}/1000")
+    endif()
+
+    set(shot ${SCREENSHOT})
+    if(NOT width EQUAL 1640)
+        string(REPLACE ".png" "-${width}.png" shot ${SCREENSHOT})
+    endif()
+    execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=${width},1000 --screenshot=${shot} file://${page}
+        RESULT_VARIABLE status ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+    file(SIZE ${shot} bytes)
+    if(NOT status EQUAL 0 OR bytes LESS 20000)
+        message(FATAL_ERROR "no screenshot of the timeline at ${width} px (${status}, ${bytes} bytes):\n${chromiumErrors}")
+    endif()
+    # What one sees: in the player lane's row of owners the first element's
+    # colour gives way to the second's where the page put the band.
+    if(NOT PNG_TRANSITION)
+        message(STATUS "timeline rendered at ${width} px; screenshot ${shot}; its pixels unchecked (png_transition needs zlib)")
+        continue()
+    endif()
+    execute_process(COMMAND ${PNG_TRANSITION} ${shot} ${firstColour} ${secondColour}
+        RESULT_VARIABLE status OUTPUT_VARIABLE found ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0 OR NOT found MATCHES "^([0-9]+) ([0-9]+)")
+        message(FATAL_ERROR "the screenshot at ${width} px shows no hand-over from #${firstColour} to #${secondColour} (${status}) ${errors}")
+    endif()
+    math(EXPR seen "${CMAKE_MATCH_1} * 1000")
+    math(EXPR offBy "${seen} - ${owner}")
+    if(offBy GREATER 2000 OR offBy LESS -2000)
+        message(FATAL_ERROR "the screenshot at ${width} px hands over at pixel ${CMAKE_MATCH_1}, the page at x=${owner}/1000")
+    endif()
+    message(STATUS "timeline at ${width} px: screenshot ${shot}; hand-over seen at pixel ${CMAKE_MATCH_1}")
+endforeach()

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -158,6 +159,33 @@ TEST_F(SimLibraryTest, ObserverSeesEveryReportWithItsTime)
     }
     EXPECT_EQ(VORNSTBAPI_STATE_FINISHED, g_Observed[g_Observed.size() - 3].next);
     EXPECT_DOUBLE_EQ(2.0, g_Observed[g_Observed.size() - 3].positionSeconds);
+}
+
+void ObserveCall(const char* call, int result, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(std::string(call) + " = " + std::to_string(result));
+}
+
+// Every call but the frequent reads, with what it returned and wrote,
+// whatever VORNSIM_TRACE says; none once the observer is cleared. The
+// volume is refused while stopped (1000, the library's own code).
+TEST_F(SimLibraryTest, CallObserverSeesEveryCallButTheFrequentReads)
+{
+    auto setCallObserver = Find<vornsim_set_call_observer_func>("vornsim_set_call_observer");
+    auto setVolume = Find<int (*)(int)>("vornstbapi_setVolume");
+    auto getState = Find<int (*)(vornstbapi_playbackState*)>("vornstbapi_getPlaybackState");
+    auto getScreenSize = Find<int (*)(int*)>("vornstbapi_getScreenSize");
+    std::vector<std::string> calls;
+    ASSERT_EQ(0, setCallObserver(ObserveCall, &calls));
+    vornstbapi_playbackState state;
+    int size = 0;
+    getState(&state);
+    setVolume(80);
+    getScreenSize(&size);
+    ASSERT_EQ(0, setCallObserver(nullptr, nullptr));
+    setVolume(50);
+    EXPECT_EQ((std::vector<std::string> { "setVolume(80) = 1000", "getScreenSize(&" + std::to_string(size) + ") = 0" }),
+        calls);
 }
 
 TEST_F(SimLibraryTest, StatusSaysWhyAUrlWasRefused)

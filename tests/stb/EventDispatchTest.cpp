@@ -8,6 +8,7 @@
 
 #include "StderrCapture.h"
 #include "stb/VornResultCodes.h"
+#include "support/LogSettings.h"
 
 namespace {
 
@@ -100,6 +101,31 @@ TEST_F(DispatchTest, HeldDispatchThreadRefusesThe101stWaitingReport)
     m_Release.Open();
     EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
     EXPECT_EQ(FirstTriples(1 + QUEUE_BOUND), Clients::DeliveredTo(1));
+}
+
+// With times on, a line says which thread wrote it: the library's thread
+// inside the callback, the dispatch thread at its end.
+TEST_F(DispatchTest, TimedLinesNameThePlayerAndTheDispatchThread)
+{
+    HoldDeliveries();
+    ASSERT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(&Clients::First));
+    ReportFromLibrary(0, 1);
+    ASSERT_TRUE(m_Held.Wait());
+
+    LogSettings::ApplyTime("monotonic");
+    std::vector<std::string> lines;
+    {
+        StderrCapture capture;
+        ReportFromLibrary(1, QUEUE_BOUND + 1);
+        m_Release.Open();
+        EXPECT_EQ(STB_OK, Adapter().SetPlaybackEventCallback(nullptr));
+        lines = capture.Lines();
+    }
+    LogSettings::ApplyTime(nullptr);
+    ASSERT_EQ(2u, lines.size());
+    // "12.345678 player [ERROR] ...": the name after the time.
+    EXPECT_EQ("player " + QUEUE_FULL_LINE, lines[0].substr(lines[0].find(' ') + 1));
+    EXPECT_EQ("dispatch " + FINISHED_LINE, lines[1].substr(lines[1].find(' ') + 1));
 }
 
 // The dispatch thread is held in its idle sleep while reports queue up, and

@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "StderrCapture.h"
+#include "VirtualTime.h"
 #include "support/Log.h"
 #include "support/LogSettings.h"
+#include "support/LogThreadName.h"
+#include "support/SystemTime.h"
 
 namespace {
 
@@ -47,6 +55,7 @@ protected:
     void TearDown() override
     {
         LogSettings::Apply(nullptr, nullptr);
+        LogSettings::ApplyTime(nullptr);
         if (!m_Path.empty()) {
             std::remove(m_Path.c_str());
         }
@@ -87,15 +96,26 @@ TEST_P(LogLevelTest, WritesTheLinesOfTheLevelByteForByte)
 
 const std::string EVERY_LINE = std::string(ERROR_LINE) + INFO_LINE + DEBUG_LINE + VERBOSE_LINE + BARE_LINE;
 
+const std::string UNKNOWN_LEVEL
+    = "is none of none, error, warn, info, debug, verbose or a number; writing every line\n";
+
 INSTANTIATE_TEST_SUITE_P(Levels, LogLevelTest,
     ::testing::Values(LevelCase { "Unset", nullptr, EVERY_LINE }, LevelCase { "Empty", "", EVERY_LINE },
-        LevelCase { "Verbose", "verbose", EVERY_LINE },
+        LevelCase { "Verbose", "verbose", EVERY_LINE }, LevelCase { "Debug", "debug", EVERY_LINE },
         LevelCase { "Info", "info", std::string(ERROR_LINE) + INFO_LINE }, LevelCase { "Error", "error", ERROR_LINE },
-        LevelCase { "UpperCase", "ERROR", ERROR_LINE },
-        LevelCase { "Unknown", "warning",
-            std::string(SETTINGS_SIGNATURE)
-                + "VIDEOBACKEND_LOG_LEVEL 'warning' is none of error, info, verbose; writing every line\n"
-                + EVERY_LINE }),
+        LevelCase { "Warn", "warn", ERROR_LINE }, LevelCase { "Warning", "Warning", ERROR_LINE },
+        LevelCase { "None", "none", "" }, LevelCase { "UpperCase", "ERROR", ERROR_LINE },
+        LevelCase { "Unknown", "loud",
+            std::string(SETTINGS_SIGNATURE) + "VIDEOBACKEND_LOG_LEVEL 'loud' " + UNKNOWN_LEVEL + EVERY_LINE },
+        LevelCase { "Negative", "-1",
+            std::string(SETTINGS_SIGNATURE) + "VIDEOBACKEND_LOG_LEVEL '-1' " + UNKNOWN_LEVEL + EVERY_LINE },
+        LevelCase { "NumberWithText", "4x",
+            std::string(SETTINGS_SIGNATURE) + "VIDEOBACKEND_LOG_LEVEL '4x' " + UNKNOWN_LEVEL + EVERY_LINE },
+        // GST_DEBUG's numbers.
+        LevelCase { "Number0", "0", "" }, LevelCase { "Number1", "1", ERROR_LINE },
+        LevelCase { "Number3", "3", ERROR_LINE }, LevelCase { "Number4", "4", std::string(ERROR_LINE) + INFO_LINE },
+        LevelCase { "Number5", "5", EVERY_LINE }, LevelCase { "Number9", "9", EVERY_LINE },
+        LevelCase { "HugeNumber", "99999999999999999999999", EVERY_LINE }),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LogSettingsTest, FileGetsTheLinesAppendedAndStandardErrorNone)
@@ -115,9 +135,7 @@ TEST_F(LogSettingsTest, UnknownLevelIsReportedInTheFile)
     StderrCapture capture;
     LogSettings::Apply("loud", path.c_str());
     EXPECT_EQ("", capture.Text());
-    EXPECT_EQ(std::string(SETTINGS_SIGNATURE)
-            + "VIDEOBACKEND_LOG_LEVEL 'loud' is none of error, info, verbose; writing every line\n",
-        ReadFile(path));
+    EXPECT_EQ(std::string(SETTINGS_SIGNATURE) + "VIDEOBACKEND_LOG_LEVEL 'loud' " + UNKNOWN_LEVEL, ReadFile(path));
 }
 
 TEST_F(LogSettingsTest, FileThatCannotBeOpenedLeavesOneLineAndStandardError)
@@ -129,6 +147,158 @@ TEST_F(LogSettingsTest, FileThatCannotBeOpenedLeavesOneLineAndStandardError)
     EXPECT_EQ(std::string(SETTINGS_SIGNATURE)
             + "cannot open VIDEOBACKEND_LOG_FILE '/nonexistent-folder/videobackend.log': No such file or "
               "directory; writing to standard error\n"
+            + ERROR_LINE,
+        capture.Text());
+}
+
+// A FIFO that no process reads would block the open, and with it the
+// browser's start-up, for ever: it is refused at once.
+TEST_F(LogSettingsTest, FifoWithoutReaderIsRefusedWithoutBlocking)
+{
+    const std::string& path = TemporaryPath();
+    std::remove(path.c_str());
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    StderrCapture capture;
+    LogSettings::Apply("error", path.c_str());
+    Log::Error("void f()", ": e %d", 1);
+    EXPECT_EQ(std::string(SETTINGS_SIGNATURE) + "cannot open VIDEOBACKEND_LOG_FILE '" + path
+            + "': it is a FIFO that no process reads; writing to standard error\n" + ERROR_LINE,
+        capture.Text());
+}
+
+// With a reader the FIFO is the log; its descriptor blocks again (a line
+// is never cut short by a full pipe), appends, and is not inherited.
+TEST_F(LogSettingsTest, FileIsOpenedAppendOnlyCloseOnExecAndBlocking)
+{
+    const std::string& path = TemporaryPath();
+    std::remove(path.c_str());
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LogSettings::Apply(nullptr, path.c_str());
+    const int fd = fileno(LogSettings::Stream());
+    ASSERT_NE(STDERR_FILENO, fd);
+    const int flags = fcntl(fd, F_GETFL);
+    EXPECT_EQ(O_WRONLY | O_APPEND, flags & (O_ACCMODE | O_APPEND | O_NONBLOCK));
+    EXPECT_EQ(FD_CLOEXEC, fcntl(fd, F_GETFD) & FD_CLOEXEC);
+    Log::Error("void f()", ": e %d", 1);
+    char text[64] = {};
+    EXPECT_EQ(static_cast<ssize_t>(strlen(ERROR_LINE)), read(reader, text, sizeof(text) - 1));
+    EXPECT_STREQ(ERROR_LINE, text);
+    LogSettings::Apply(nullptr, nullptr);
+    close(reader);
+}
+
+// A file that takes no bytes: one line says so on standard error, which
+// then gets the line that failed and every later one, whole (a long line
+// written in pieces too).
+TEST_F(LogSettingsTest, FailingWriteSaysSoOnceThenStandardErrorHasTheLines)
+{
+    StderrCapture capture;
+    LogSettings::Apply(nullptr, "/dev/full");
+    Log::Error("void f()", ": e %d", 1);
+    Log::Info("void f()", ": i %d", 2);
+    const std::string longArgument(1500, 'x');
+    Log::Info("void f()", ": %s", longArgument.c_str());
+    EXPECT_EQ("[ERROR] static void LogSettings::FileFailed(FILE*, int): cannot write to VIDEOBACKEND_LOG_FILE "
+              "'/dev/full': No space left on device; writing to standard error\n"
+            + std::string(ERROR_LINE) + INFO_LINE + "[INFO] void f(): " + longArgument + "\n",
+        capture.Text());
+    EXPECT_EQ(stderr, LogSettings::Stream());
+}
+
+// Every line, bare ones included, starts with the seconds since the
+// settings were read, to the microsecond, and the thread's short name.
+TEST_F(LogSettingsTest, MonotonicTimeAndThreadNameStandInFrontOfEveryLine)
+{
+    VirtualTime time;
+    LogSettings::ApplyTime("monotonic");
+    time.Advance(12345);
+    SystemTime::Sleep(678);
+    StderrCapture capture;
+    WriteOneOfEach();
+    const std::string at = "12.345678 browser ";
+    EXPECT_EQ(at + ERROR_LINE + at + INFO_LINE + at + DEBUG_LINE + at + VERBOSE_LINE + at + BARE_LINE, capture.Text());
+}
+
+TEST_F(LogSettingsTest, ThreadNameHoldsForItsScopeOnItsThread)
+{
+    VirtualTime time;
+    LogSettings::ApplyTime("monotonic");
+    StderrCapture capture;
+    std::thread([] {
+        const LogThreadName dispatch("dispatch");
+        Log::Info("void f()", ": i %d", 2);
+        {
+            const LogThreadName player("player");
+            Log::Info("void f()", ": i %d", 2);
+        }
+        Log::Info("void f()", ": i %d", 2);
+    }).join();
+    Log::Info("void f()", ": i %d", 2);
+    const std::string line = std::string(" ") + INFO_LINE;
+    EXPECT_EQ("0.000000 dispatch" + line + "0.000000 player" + line + "0.000000 dispatch" + line + "0.000000 browser"
+            + line,
+        capture.Text());
+}
+
+struct timespec g_RealTime;
+
+int FixedRealTime(clockid_t clock, struct timespec* now)
+{
+    *now = g_RealTime;
+    if (clock != CLOCK_REALTIME) {
+        now->tv_sec = 50;
+    }
+    return 0;
+}
+
+TEST_F(LogSettingsTest, RealTimeIsUtcToTheMicrosecond)
+{
+    const struct {
+        time_t seconds;
+        long nanoseconds;
+        const char* expected;
+    } CASES[] = {
+        { 1798817163, 123456789, "2027-01-01T15:26:03.123456Z" },
+        { 0, 0, "1970-01-01T00:00:00.000000Z" },
+        { 951868799, 999999999, "2000-02-29T23:59:59.999999Z" },
+        { 951868800, 1000, "2000-03-01T00:00:00.000001Z" },
+        { 1835395200, 0, "2028-02-29T00:00:00.000000Z" },
+        { 4133980799, 500000000, "2100-12-31T23:59:59.500000Z" },
+    };
+    SystemTime::Replace(::usleep, FixedRealTime);
+    LogSettings::ApplyTime("realtime");
+    for (const auto& timeCase : CASES) {
+        g_RealTime.tv_sec = timeCase.seconds;
+        g_RealTime.tv_nsec = timeCase.nanoseconds;
+        StderrCapture capture;
+        Log::Bare("arg = %s val = %s\n", "url", "sim://clip");
+        Log::Error("void f()", ": e %d", 1);
+        const std::string at = std::string(timeCase.expected) + " browser ";
+        EXPECT_EQ(at + BARE_LINE + at + ERROR_LINE, capture.Text());
+    }
+    SystemTime::Restore();
+}
+
+// A line too long for the line buffer is written in pieces, after its time.
+TEST_F(LogSettingsTest, LongLineKeepsItsTime)
+{
+    VirtualTime time;
+    LogSettings::ApplyTime("monotonic");
+    const std::string longArgument(1500, 'x');
+    StderrCapture capture;
+    Log::Info("void f()", ": %s", longArgument.c_str());
+    EXPECT_EQ("0.000000 browser [INFO] void f(): " + longArgument + "\n", capture.Text());
+}
+
+TEST_F(LogSettingsTest, UnknownTimeIsReportedAndLinesStayAsTheyWere)
+{
+    StderrCapture capture;
+    LogSettings::ApplyTime("uptime");
+    Log::Error("void f()", ": e %d", 1);
+    EXPECT_EQ(std::string("[ERROR] static void LogSettings::ApplyTime(const char*): VIDEOBACKEND_LOG_TIME 'uptime' is "
+                          "neither monotonic nor realtime; writing lines without time\n")
             + ERROR_LINE,
         capture.Text());
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::string> Passed(const std::vector<std::string>& lines)
@@ -50,6 +53,46 @@ TEST(DiagnosticFilter, DropsThePlugInsOwnLines)
     EXPECT_TRUE(Passed({ "[ERROR] PluginInstance* g_get_plugin_instance(OVB_t*): plugin_instance = NULL",
                            "*********************", "arg = url val = sim://a", "ERROR: not a report" })
                     .empty());
+}
+
+TEST(DiagnosticFilter, KnowsThePlugInsErrorLinesTimedOrNot)
+{
+    const struct {
+        const char* line;
+        bool error;
+    } CASES[] = {
+        { "[ERROR] PluginInstance* g_get_plugin_instance(OVB_t*): plugin_instance = NULL\n", true },
+        { "12.345678 dispatch [ERROR] void f(): x\n", true },
+        { "2027-01-01T15:26:03.123456Z player [ERROR] void f(): x\n", true },
+        { "[INFO] void f(): [ERROR] in a message\n", false },
+        { "12.345678 browser [INFO] void f(): x\n", false },
+        { "==4242==ERROR: AddressSanitizer: heap-use-after-free\n", false },
+        { "[vornsim] play('[ERROR] x'): URL refused\n", false },
+    };
+    for (const auto& lineCase : CASES)
+        EXPECT_EQ(lineCase.error, DiagnosticFilter::IsErrorLine(lineCase.line)) << lineCase.line;
+}
+
+// The filter's child sends the [ERROR] lines back; ErrorLines has every
+// one written before it was called, in order, and only those.
+TEST(DiagnosticFilter, GivesBackTheErrorLinesWrittenSoFar)
+{
+    DiagnosticFilter filter;
+    std::string error;
+    ASSERT_TRUE(filter.Start("", dup(STDERR_FILENO), error)) << error;
+    ASSERT_TRUE(filter.Running());
+    std::fputs("[INFO] void f(): kept out\n[ERROR] void f(): first\n", stderr);
+    std::fputs("1.000000 dispatch [ERROR] void g(): second\n", stderr);
+    std::vector<DiagnosticLine> lines = filter.ErrorLines();
+    std::fputs("[ERROR] void f(): third\n", stderr);
+    std::vector<DiagnosticLine> later = filter.ErrorLines();
+    filter.Finish();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("[ERROR] void f(): first", lines[0].text);
+    EXPECT_EQ("1.000000 dispatch [ERROR] void g(): second", lines[1].text);
+    ASSERT_EQ(3u, later.size());
+    EXPECT_EQ("[ERROR] void f(): third", later[2].text);
+    EXPECT_LE(later[0].at, later[2].at);
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-const double LEFT = 160.0;
-const double PLOT = 1410.0;
+// Merging and thinning assume a plot of this many pixels.
+const double PLOT = 700.0;
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -23,11 +23,12 @@ size_t Count(const std::string& text, const std::string& what)
     return count;
 }
 
-// The x of the first tag that holds `attributes`.
+// The x of the first owner band that holds `attributes`, in percent of
+// the plot's width.
 double XOf(const std::string& page, const std::string& attributes)
 {
     std::smatch match;
-    std::regex tag("<rect class=\"owner mark\" x=\"([0-9.]+)\"[^>]*" + attributes);
+    std::regex tag("<rect class=\"owner mark\" x=\"([0-9.]+)%\"[^>]*" + attributes);
     EXPECT_TRUE(std::regex_search(page, match, tag)) << attributes;
     return match.empty() ? -1.0 : std::atof(match[1].str().c_str());
 }
@@ -71,8 +72,8 @@ RunData TwoElements()
 TEST(TimelineWriter, DrawsTheHandOverWhereItHappened)
 {
     std::string page = TimelineWriter::Format(TwoElements());
-    EXPECT_NEAR(LEFT + PLOT * 0.1, XOf(page, "data-element=\"first\""), 0.1);
-    EXPECT_NEAR(LEFT + PLOT * 0.4, XOf(page, "data-element=\"second\""), 0.1);
+    EXPECT_NEAR(10.0, XOf(page, "data-element=\"first\""), 0.001);
+    EXPECT_NEAR(40.0, XOf(page, "data-element=\"second\""), 0.001);
     EXPECT_NE(std::string::npos, page.find("<g class=\"handover\" data-element=\"second\" data-ms=\"4000.000\">"));
     EXPECT_NE(std::string::npos, page.find("<g class=\"lane element\" data-element=\"first\">"));
     EXPECT_NE(std::string::npos, page.find("<g class=\"lane element\" data-element=\"second\">"));
@@ -149,12 +150,12 @@ TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
     std::string page = TimelineWriter::Format(data);
     size_t marks = Count(page, "<g class=\"event");
     EXPECT_LE(marks, 10 * static_cast<size_t>(PLOT / 5.0 + 1));
-    EXPECT_GE(marks, 10u * 200);
+    EXPECT_GE(marks, 10u * static_cast<size_t>(PLOT / 5.0 * 0.7));
     std::smatch count;
     ASSERT_TRUE(std::regex_search(page, count, std::regex("data-count=\"([0-9]+)\"")));
     EXPECT_GT(std::atoi(count[1].str().c_str()), 1);
     size_t ticks = Count(page, "<g class=\"tick\">");
-    EXPECT_GE(ticks, 8u);
+    EXPECT_GE(ticks, 6u);
     EXPECT_LE(ticks, 20u);
     EXPECT_NE(std::string::npos, page.find(">10:00</text>"));
     EXPECT_EQ(10u, Count(page, "<g class=\"lane element\""));
@@ -171,6 +172,102 @@ TEST(TimelineWriter, TicksOfAShortRunAreTenthsOfASecond)
     std::string page = TimelineWriter::Format(data);
     EXPECT_NE(std::string::npos, page.find(">0.2 s</text>"));
     EXPECT_NE(std::string::npos, page.find(">1.4 s</text>"));
+}
+
+// The page takes the window's width: no fixed width anywhere, and every
+// position across the plot is a percentage.
+TEST(TimelineWriter, FitsTheWindowsWidth)
+{
+    std::string page = TimelineWriter::Format(TwoElements());
+    EXPECT_TRUE(
+        std::regex_search(page, std::regex("svg\\.timeline\\{display:block;width:calc\\(100% - 160(\\.0)?px\\)")));
+    EXPECT_EQ(std::string::npos, page.find("<svg class=\"timeline\" width="));
+    EXPECT_EQ(std::string::npos, page.find("viewBox=\"0 0 1600"));
+    std::smatch match;
+    EXPECT_FALSE(std::regex_search(page, match, std::regex(" (x|x1|x2)=\"[1-9][0-9]*(\\.[0-9]+)?\"")))
+        << "a position in pixels: " << match.str();
+}
+
+// Each command shows its value, also where marks merge (in the tooltip);
+// a URL keeps its beginning and its end.
+TEST(TimelineWriter, CommandsShowTheirValuesAndUrlsTheirEnds)
+{
+    RunData data = TwoElements();
+    auto step = [](double ms, const std::string& text) {
+        RunStep step;
+        step.startMs = ms;
+        step.endMs = ms;
+        step.line = 40;
+        step.where = "demo.vbs:40";
+        step.text = text;
+        step.element = "second";
+        step.hasResult = true;
+        return step;
+    };
+    data.steps = { step(5000.0, "seek second 15 -> 0"), step(7000.0, "rect second 100 50 640 360 -> 0"),
+        step(7001.0, "volume second 0.5 -> 0"), step(500.0, "new second url=sim://b -> 0") };
+    data.elements[1].url = "http://media.example/very/long/path/to/the-feature-film.mp4";
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_NE(std::string::npos, page.find(">seek 15 \u2192 0</text>"));
+    EXPECT_NE(std::string::npos, page.find(">rect 100 50 640 360 \u2192 0 +1</text>"));
+    EXPECT_NE(std::string::npos, page.find("demo.vbs:40: volume second 0.5 -&gt; 0"));
+    EXPECT_NE(std::string::npos, page.find(">new \u2192 0</text>"));
+    EXPECT_NE(std::string::npos, page.find(">http://med\u2026re-film.mp4<title>"));
+}
+
+// The player library's calls and the plug-in's [ERROR] lines have lanes of
+// their own; a run that could not see them says so instead of showing none.
+TEST(TimelineWriter, CallsAndErrorLinesHaveLanes)
+{
+    RunData data = TwoElements();
+    std::string unseen = TimelineWriter::Format(data);
+    EXPECT_NE(std::string::npos, unseen.find("not recorded: only the simulator tells vbhost of the calls"));
+    EXPECT_NE(std::string::npos, unseen.find("not recorded: the plug-in&#39;s lines went straight to standard error"));
+
+    data.callsSeen = true;
+    data.errorsSeen = true;
+    std::string none = TimelineWriter::Format(data);
+    EXPECT_EQ(2u, Count(none, ">none</text>"));
+    EXPECT_EQ(std::string::npos, none.find("not recorded"));
+    data.calls = { { 1000.0, "play('sim://a')", 0 }, { 6000.0, "setVolume(50)", 6 } };
+    data.errors = { { 7000.0, "[ERROR] void f(): player reported 'error media open failed' for 'sim://b'" } };
+    std::string page = TimelineWriter::Format(data);
+    EXPECT_EQ(std::string::npos, page.find("not recorded"));
+    EXPECT_NE(std::string::npos,
+        page.find("<g class=\"call\" data-ms=\"1000.000\" data-count=\"1\" "
+                  "data-call=\"play(&#39;sim://a&#39;) = 0\">"));
+    EXPECT_NE(std::string::npos, page.find("<g class=\"call failed\" data-ms=\"6000.000\""));
+    EXPECT_NE(std::string::npos, page.find("<g class=\"logerror\" data-ms=\"7000.000\""));
+    EXPECT_NE(std::string::npos, page.find(">player reported &#39;er\u2026ailed&#39; for &#39;sim://b&#39;</text>"));
+    EXPECT_NE(std::string::npos,
+        page.find("<title>7.000 s [ERROR] void f(): player reported &#39;error media open failed&#39; for "
+                  "&#39;sim://b&#39;</title>"));
+}
+
+TEST(TimelineWriter, ListsEveryScriptLineWithItsResult)
+{
+    RunData data = TwoElements();
+    RunStep command;
+    command.startMs = 1000.0;
+    command.line = 14;
+    command.where = "demo.vbs:14";
+    command.text = "play first -> 0";
+    command.checked = true;
+    command.detail = "ok";
+    RunStep wait;
+    wait.line = 15;
+    wait.where = "demo.vbs:15";
+    wait.text = "wait 100";
+    data.steps.insert(data.steps.begin(), { command, wait });
+    std::string page = TimelineWriter::Format(data);
+    std::smatch rows;
+    ASSERT_TRUE(std::regex_search(page, rows, std::regex("<table class=\"lines\">[^]*?</table>")));
+    EXPECT_EQ(3u, Count(rows.str(), "<tr class="));
+    EXPECT_NE(std::string::npos,
+        rows.str().find("<tr class=\"met\" data-line=\"14\"><td>1.000 s</td><td>demo.vbs:14</td><td>play first "
+                        "-&gt; 0</td><td>ok</td><td>met</td></tr>"));
+    EXPECT_NE(std::string::npos, rows.str().find("<tr class=\"ran\" data-line=\"15\">"));
+    EXPECT_NE(std::string::npos, rows.str().find("<tr class=\"failed\" data-line=\"31\">"));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ VgPlayer& VgPlayer::Instance()
 }
 
 VgPlayer::VgPlayer()
-    : m_TraceLevel(static_cast<int>(Environment("VORNGST_TRACE", 0, 0, 2)))
+    : m_TraceLevel(TraceLevel::FromEnvironment("VORNGST_TRACE", "[vorngst]", 0))
     , m_Reports(m_TraceLevel)
 {
     GError* error = nullptr;

@@ -34,7 +34,7 @@ SimEngine::SimEngine()
     , m_Observer(nullptr)
     , m_ObserverUser(nullptr)
     , m_Speedup(SimEnvironment::Number("VORNSIM_SPEEDUP", 1.0, SIM_MIN_SPEEDUP, SIM_MAX_SPEEDUP))
-    , m_TraceLevel(static_cast<int>(SimEnvironment::Number("VORNSIM_TRACE", 0, 0, 2)))
+    , m_TraceLevel(TraceLevel::FromEnvironment("VORNSIM_TRACE", "[vornsim]", 0))
     , m_Reports(0)
     , m_LastRealTime(std::chrono::steady_clock::now())
 {

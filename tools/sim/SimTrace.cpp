@@ -14,6 +14,26 @@ std::string Quoted(const char* text)
 
 } // namespace
 
+std::atomic<bool> SimTrace::m_CallObserved(false);
+std::mutex SimTrace::m_ObserverMutex;
+vornsim_call_observer_func SimTrace::m_CallObserver = nullptr;
+void* SimTrace::m_CallObserverUser = nullptr;
+
+void SimTrace::SetCallObserver(vornsim_call_observer_func observer, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_ObserverMutex);
+    m_CallObserver = observer;
+    m_CallObserverUser = user;
+    m_CallObserved.store(observer != nullptr);
+}
+
+void SimTrace::Observe(const std::string& call, int result)
+{
+    std::lock_guard<std::mutex> lock(m_ObserverMutex);
+    if (m_CallObserver != nullptr)
+        m_CallObserver(call.c_str(), result, m_CallObserverUser);
+}
+
 void SimTrace::Report(int level, const SimReport& report, bool delivered)
 {
     if (level < CALLS)
@@ -23,8 +43,10 @@ void SimTrace::Report(int level, const SimReport& report, bool delivered)
         + VornNames::EventName(report.event) + "'");
 }
 
-void SimTrace::Refusal(const char* url, const std::string& why)
+void SimTrace::Refusal(int level, const char* url, const std::string& why)
 {
+    if (level < TraceLevel::ERRORS)
+        return;
     std::string shown = url == nullptr ? "null" : "'" + SimMedia::Printable(url) + "'";
     Write("[vornsim] play(" + shown + "): URL refused, " + why + "; the playback fails to open");
 }

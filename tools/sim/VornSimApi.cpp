@@ -3,6 +3,7 @@
 #include "SimEngine.h"
 #include "SimMedia.h"
 #include "SimStates.h"
+#include "SimTrace.h"
 #include "vornsim.h"
 
 #include <cstring>
@@ -38,6 +39,12 @@ int vornsim_check_url(const char* url, char* reason, unsigned long size)
 int vornsim_set_observer(vornsim_observer_func observer, void* user)
 {
     SimEngine::Instance().SetObserver(observer, user);
+    return SIM_RC_OK;
+}
+
+int vornsim_set_call_observer(vornsim_call_observer_func observer, void* user)
+{
+    SimTrace::SetCallObserver(observer, user);
     return SIM_RC_OK;
 }
 

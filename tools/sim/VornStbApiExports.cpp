@@ -147,7 +147,7 @@ int vornstbapi_play(const char* url)
         url);
     // Always said, traced or not: the playback that follows fails to open.
     if (!refusal.empty())
-        SimTrace::Refusal(url, refusal);
+        SimTrace::Refusal(SimEngine::Instance().TraceLevel(), url, refusal);
     return result;
 }
 

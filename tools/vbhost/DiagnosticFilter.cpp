@@ -12,6 +12,12 @@
 
 namespace {
 
+// Written to standard error by ErrorLines, sent back by the child and
+// never logged: no diagnostic line begins with a unit separator.
+const std::string MARKER = "\x1fvbhost: every line so far\n";
+// The child answers within microseconds; a bound in case it has died.
+const std::chrono::seconds MARKER_WAIT(2);
+
 bool WriteAll(int descriptor, const char* data, size_t size)
 {
     while (size > 0) {
@@ -26,8 +32,9 @@ bool WriteAll(int descriptor, const char* data, size_t size)
     return true;
 }
 
-// The child's whole life: lines in, to the log and (reports) to the user.
-[[noreturn]] void Filter(int input, int log, int errors)
+// The child's whole life: lines in, to the log and (reports) to the user,
+// [ERROR] lines and markers back to vbhost.
+[[noreturn]] void Filter(int input, int log, int errors, int back)
 {
     std::signal(SIGINT, SIG_IGN); // Ctrl-C ends vbhost; the child drains the pipe
     std::string pending;
@@ -39,17 +46,23 @@ bool WriteAll(int descriptor, const char* data, size_t size)
             continue;
         if (count <= 0)
             break;
-        if (log >= 0)
-            WriteAll(log, buffer, static_cast<size_t>(count));
         pending.append(buffer, static_cast<size_t>(count));
         size_t start = 0;
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = pending.substr(start, end - start + 1);
+            if (line == MARKER || DiagnosticFilter::IsErrorLine(line))
+                WriteAll(back, line.data(), line.size());
+            if (line == MARKER)
+                continue;
+            if (log >= 0)
+                WriteAll(log, line.data(), line.size());
             if (DiagnosticFilter::PassesOn(line, inReport))
                 WriteAll(errors, line.data(), line.size());
         }
         pending.erase(0, start);
     }
+    if (log >= 0)
+        WriteAll(log, pending.data(), pending.size());
     if (!pending.empty() && DiagnosticFilter::PassesOn(pending, inReport))
         WriteAll(errors, pending.data(), pending.size());
     _exit(0);
@@ -73,24 +86,36 @@ bool DiagnosticFilter::Start(const std::string& logPath, int errors, std::string
         }
     }
     int pipeEnds[2];
+    int backEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         error = std::string("cannot make a pipe for the diagnostic lines: ") + std::strerror(errno);
+        return false;
+    }
+    if (pipe2(backEnds, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe for the diagnostic lines: ") + std::strerror(errno);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
         return false;
     }
     std::fflush(stderr);
     m_Child = fork();
     if (m_Child == 0) {
         close(pipeEnds[1]);
-        Filter(pipeEnds[0], log, errors);
+        close(backEnds[0]);
+        Filter(pipeEnds[0], log, errors, backEnds[1]);
     }
     close(pipeEnds[0]);
+    close(backEnds[1]);
     if (log >= 0)
         close(log);
     if (m_Child < 0) {
         close(pipeEnds[1]);
+        close(backEnds[0]);
         error = std::string("cannot start the diagnostic filter: ") + std::strerror(errno);
         return false;
     }
+    const int back = backEnds[0];
+    m_Reader = std::thread([this, back] { ReadBack(back); });
     m_SavedError = dup(STDERR_FILENO);
     dup2(pipeEnds[1], STDERR_FILENO);
     close(pipeEnds[1]);
@@ -107,6 +132,59 @@ void DiagnosticFilter::Finish()
     int status = 0;
     while (waitpid(m_Child, &status, 0) < 0 && errno == EINTR) {}
     m_Child = -1;
+    if (m_Reader.joinable())
+        m_Reader.join();
+}
+
+std::vector<DiagnosticLine> DiagnosticFilter::ErrorLines()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (m_Child > 0) {
+        unsigned marker = ++m_MarkersSent;
+        lock.unlock();
+        std::fflush(stderr);
+        WriteAll(STDERR_FILENO, MARKER.data(), MARKER.size());
+        lock.lock();
+        m_MarkerBack.wait_for(lock, MARKER_WAIT, [this, marker] { return m_MarkersBack >= marker; });
+    }
+    return m_ErrorLines;
+}
+
+// On the reader thread, until the child closes its end.
+void DiagnosticFilter::ReadBack(int input)
+{
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        ssize_t count = read(input, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        auto now = std::chrono::steady_clock::now();
+        pending.append(buffer, static_cast<size_t>(count));
+        size_t start = 0;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = pending.substr(start, end - start + 1);
+            if (line == MARKER)
+                ++m_MarkersBack;
+            else
+                m_ErrorLines.push_back(DiagnosticLine { now, line.substr(0, line.size() - 1) });
+        }
+        pending.erase(0, start);
+        m_MarkerBack.notify_all();
+    }
+    close(input);
+}
+
+bool DiagnosticFilter::IsErrorLine(const std::string& line)
+{
+    static const std::regex ERROR_LINE(
+        "^([0-9]+\\.[0-9]{6} |[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:.]+Z )?([a-z]+ )?\\[ERROR\\] ");
+    if (line.compare(0, 8, "[ERROR] ") == 0)
+        return true;
+    return line.find("[ERROR] ") != std::string::npos && std::regex_search(line, ERROR_LINE);
 }
 
 // AddressSanitizer, LeakSanitizer and ThreadSanitizer open a report with

@@ -48,6 +48,7 @@ bool HostLibraries::Load(const std::string& playerPath, const std::string& plugi
     m_SetSpeedup = Find<vornsim_set_speedup_func>(m_Player, "vornsim_set_speedup");
     m_CheckUrl = Find<vornsim_check_url_func>(m_Player, "vornsim_check_url");
     m_SetObserver = Find<vornsim_set_observer_func>(m_Player, "vornsim_set_observer");
+    m_SetCallObserver = Find<vornsim_set_call_observer_func>(m_Player, "vornsim_set_call_observer");
     m_GetPlaybackState = Find<int (*)(vornstbapi_playbackState*)>(m_Player, "vornstbapi_getPlaybackState");
     return true;
 }
@@ -74,6 +75,11 @@ std::string HostLibraries::SimulatorRefusal(const std::string& url) const
 bool HostLibraries::SetObserver(vornsim_observer_func observer, void* user) const
 {
     return m_SetObserver != nullptr && m_SetObserver(observer, user) == 0;
+}
+
+bool HostLibraries::SetCallObserver(vornsim_call_observer_func observer, void* user) const
+{
+    return m_SetCallObserver != nullptr && m_SetCallObserver(observer, user) == 0;
 }
 
 int HostLibraries::PlayerState() const

@@ -53,6 +53,8 @@ public:
     std::string SimulatorRefusal(const std::string& url) const;
     // The simulator's observer of the player's reports; false without one.
     bool SetObserver(vornsim_observer_func observer, void* user) const;
+    // The simulator's observer of the plug-in's calls into it; false without one.
+    bool SetCallObserver(vornsim_call_observer_func observer, void* user) const;
     // The player's state as the library reports it, or 0 when it does not.
     int PlayerState() const;
 
@@ -66,6 +68,7 @@ private:
     vornsim_status_func m_Status = nullptr;
     vornsim_set_speedup_func m_SetSpeedup = nullptr;
     vornsim_set_observer_func m_SetObserver = nullptr;
+    vornsim_set_call_observer_func m_SetCallObserver = nullptr;
     vornsim_check_url_func m_CheckUrl = nullptr;
     int (*m_GetPlaybackState)(vornstbapi_playbackState*) = nullptr;
 };

@@ -211,7 +211,7 @@ const char* HostOptions::Usage()
            "environment:\n"
            "  TMPDIR             folder of that log file (default /tmp)\n"
            "  VORNSIM_SPEEDUP    the simulator's pace (--speedup sets it)\n"
-           "  VORNSIM_TRACE      1: the simulator traces every call and report; 2: also the frequent reads\n"
+           "  VORNSIM_TRACE      info: the simulator traces every call and report; debug: also the frequent reads\n"
            "  VORNSIM_SCREEN_SIZE, VORNSIM_VIDEO_MODE  the simulated box's screen\n"
            "exit status: 0 success, 1 failed expectation or playback, 2 bad input, 3 time-out\n"
            "docs: docs/vbhost.md (options, scenario language, trace format), docs/simulator.md (sim:// URLs)\n";

@@ -126,6 +126,26 @@ void RunRecord::ElementDestroyed(const std::string& name, double ms)
     }
 }
 
+void RunRecord::AddCall(const RunCall& call)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Data.calls.push_back(call);
+    m_Data.callsSeen = true;
+}
+
+void RunRecord::SeeCalls()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Data.callsSeen = true;
+}
+
+void RunRecord::SetErrors(const std::vector<RunLogLine>& errors)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Data.errors = errors;
+    m_Data.errorsSeen = true;
+}
+
 void RunRecord::Finish(size_t linesInScript, bool simulator, double playerSeconds)
 {
     double now = NowMs();

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Everything that happened in a run, with times in milliseconds since the
 // host started: each script line as it ran, the player's state changes,
-// the browser events, who owned the player when, and the positions seen.
-// The timeline page, the trace file, the JUnit report and the summary are
-// written from it.
+// the browser events, who owned the player when, the positions seen, the
+// plug-in's calls into the player library and its [ERROR] lines. The
+// timeline page, the trace file, the JUnit report and the summary are
+// written from RunData, which holds nothing of how it was recorded: a
+// reader of a log fills it as well as RunRecord does.
 //
 // The player's reports arrive on the simulator's thread (AddReport), the
 // rest on the browser's thread; one lock keeps the record whole.
@@ -62,6 +64,20 @@ struct RunSample {
     double duration = -1.0; // negative or NaN: not known
 };
 
+// A call of the plug-in into the player library, "setVolume(80)", with
+// its result (the simulator's call observer).
+struct RunCall {
+    double ms = 0.0;
+    std::string text;
+    int result = 0;
+};
+
+// One of the plug-in's diagnostic lines, as it was written.
+struct RunLogLine {
+    double ms = 0.0;
+    std::string text;
+};
+
 struct RunElement {
     std::string name;
     std::string url;
@@ -83,6 +99,10 @@ struct RunData {
     std::vector<RunOwner> owners;
     std::vector<RunSample> samples;
     std::vector<RunElement> elements;
+    std::vector<RunCall> calls;     // the player library's calls, when seen
+    std::vector<RunLogLine> errors; // the plug-in's [ERROR] lines, when seen
+    bool callsSeen = false;         // calls were recorded (else unknown)
+    bool errorsSeen = false;        // the plug-in's lines were read (else unknown)
 
     size_t Checked(bool met) const;
     std::map<std::string, int> EventCounts() const;
@@ -107,6 +127,9 @@ public:
     std::string Owner() const;
     void ElementCreated(const std::string& name, const std::string& url, double ms);
     void ElementDestroyed(const std::string& name, double ms);
+    void AddCall(const RunCall& call); // also marks the calls as seen
+    void SeeCalls();
+    void SetErrors(const std::vector<RunLogLine>& errors); // also marks them as seen
     void Finish(size_t linesInScript, bool simulator, double playerSeconds);
 
     RunData Data() const;

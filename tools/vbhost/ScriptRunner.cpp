@@ -90,12 +90,15 @@ ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibrari
 {
     PollPlayerState();
     m_Observed = m_Libraries.SetObserver(&ScriptRunner::Observe, this);
+    if (m_Libraries.SetCallObserver(&ScriptRunner::ObserveCall, this))
+        m_Record.SeeCalls();
 }
 
 ScriptRunner::~ScriptRunner()
 {
     if (m_Observed)
         m_Libraries.SetObserver(nullptr, nullptr);
+    m_Libraries.SetCallObserver(nullptr, nullptr);
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands)
@@ -428,6 +431,12 @@ void ScriptRunner::Observe(const VornSimReport* report, void* user)
     seen.playerSeconds = report->clockSeconds;
     seen.positionSeconds = report->positionSeconds;
     runner->m_Record.AddReport(seen);
+}
+
+void ScriptRunner::ObserveCall(const char* call, int result, void* user)
+{
+    ScriptRunner* runner = static_cast<ScriptRunner*>(user);
+    runner->m_Record.AddCall(RunCall { runner->m_Record.NowMs(), call, result });
 }
 
 bool ScriptRunner::Position(const std::string& element, const View& view, const VornSimStatus* status, double& position,

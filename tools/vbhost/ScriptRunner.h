@@ -98,6 +98,7 @@ private:
     bool Fail(const ScriptCommand& command, const std::string& what);
 
     static void Observe(const VornSimReport* report, void* user);
+    static void ObserveCall(const char* call, int result, void* user);
 
     Browser& m_Browser;
     EventLog& m_Events;

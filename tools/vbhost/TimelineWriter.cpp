@@ -14,19 +14,27 @@
 
 namespace {
 
-const double WIDTH = 1600.0;
-const double LEFT = 160.0; // lane names
-const double RIGHT = 30.0;
-const double PLOT = WIDTH - LEFT - RIGHT;
+// The plot takes the window's width between the lane names and a margin;
+// positions across it are percentages. Merging and thinning assume the
+// plot of a window 900 px wide, so that no labels overlap down to that
+// width; a wider window shows the same marks further apart.
+const double NAMES_PX = 160.0; // lane names, left of the plot
+const double RIGHT_PX = 30.0;
+const double NOMINAL_PLOT = 700.0;
 const double AXIS_HEIGHT = 44.0;
 const double PLAYER_HEIGHT = 64.0;
+const double CALLS_HEIGHT = 40.0;
+const double ERRORS_HEIGHT = 40.0;
 const double SCRIPT_HEIGHT = 58.0;
 const double CLUSTER_PX = 5.0;   // marks closer than this merge
 const double CHARACTER_PX = 6.4; // of the 11 px labels, for thinning
 const double MIN_TICK_PX = 80.0;
-const size_t TITLE_LINES = 25;    // of a cluster's tooltip
-const size_t CROWDED_MARKS = 100; // in one row: its commonest label goes
-const double GAP_MS = 1500.0;     // position samples further apart break the line
+const size_t URL_CHARACTERS = 22; // beside a lane's name
+const size_t LABEL_CHARACTERS = 40;
+const double POSITION_UNITS = 100000.0; // across the position line's own box
+const size_t TITLE_LINES = 25;          // of a cluster's tooltip
+const size_t CROWDED_MARKS = 100;       // in one row: its commonest label goes
+const double GAP_MS = 1500.0;           // position samples further apart break the line
 const std::string DESTROYED = Browser::DESTROYED;
 
 const char* const ELEMENT_COLOURS[] = { "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2",
@@ -68,6 +76,68 @@ struct Mark {
 std::string Num(double value)
 {
     return Escape::Number(value, 1);
+}
+
+std::string Percent(double fraction)
+{
+    return Escape::Number(fraction * 100.0, 3) + "%";
+}
+
+// "sim://trailer?duration=30" in at most `length` characters, cut in the
+// middle so that the scheme and the file name both stay.
+std::string ShortenMiddle(const std::string& text, size_t length)
+{
+    if (text.size() <= length || length < 5)
+        return text;
+    size_t head = (length - 1) / 2;
+    size_t tail = length - 1 - head;
+    // Never inside a UTF-8 sequence.
+    while (head > 0 && (static_cast<unsigned char>(text[head]) & 0xC0) == 0x80)
+        --head;
+    size_t from = text.size() - tail;
+    while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80)
+        ++from;
+    return text.substr(0, head) + "\u2026" + text.substr(from);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+// A script line's mark: its verb and values without the element's name,
+// the arguments of "new" or the required result: "seek 15", "volume 0.8",
+// "rect 100 50 640 360".
+std::string StepLabel(const RunStep& step)
+{
+    std::vector<std::string> words = Words(step.text);
+    std::string label;
+    for (size_t index = 0; index < words.size(); ++index) {
+        const std::string& word = words[index];
+        if (word == "->" || word == "within" || word == "for")
+            break;
+        if ((index == 1 && word == step.element) || word.find('=') != std::string::npos)
+            continue;
+        label += (label.empty() ? "" : " ") + word;
+    }
+    return ShortenMiddle(label, LABEL_CHARACTERS);
+}
+
+// The message of a diagnostic line, after its signature's "): ".
+std::string LineMessage(const std::string& line)
+{
+    size_t at = line.find("): ");
+    return at == std::string::npos ? line : line.substr(at + 3);
 }
 
 std::string Attr(const char* name, const std::string& value)
@@ -129,29 +199,60 @@ public:
 
     std::string Html() const
     {
-        double height = AXIS_HEIGHT + PLAYER_HEIGHT + m_LaneHeight * m_Names.size() + SCRIPT_HEIGHT + 10.0;
-        std::string svg = "<svg width=\"" + Num(WIDTH) + "\" height=\"" + Num(height) + "\" viewBox=\"0 0 " + Num(WIDTH)
-            + " " + Num(height) + "\"" + Attr("data-end-ms", Escape::Number(m_EndMs, 3)) + Attr("data-left", Num(LEFT))
-            + Attr("data-plot-width", Num(PLOT)) + ">\n";
+        double height = AXIS_HEIGHT + PLAYER_HEIGHT + CALLS_HEIGHT + ERRORS_HEIGHT + m_LaneHeight * m_Names.size()
+            + SCRIPT_HEIGHT + 10.0;
+        std::string svg = "<div class=\"frame\"><svg class=\"timeline\" height=\"" + Num(height) + "\""
+            + Attr("data-end-ms", Escape::Number(m_EndMs, 3)) + ">\n";
         svg += Axis(height);
         double top = AXIS_HEIGHT;
         svg += PlayerLane(top);
         top += PLAYER_HEIGHT;
+        svg += CallsLane(top);
+        top += CALLS_HEIGHT;
+        svg += ErrorsLane(top);
+        top += ERRORS_HEIGHT;
         for (const std::string& name : m_Names) {
             svg += ElementLane(name, top);
             top += m_LaneHeight;
         }
         svg += ScriptLane(top);
         svg += Handovers(height);
-        svg += "</svg>\n";
-        return Head() + Legend() + svg + Failures() + "<pre class=\"summary\">" + Escape::Xml(m_Data.Summary())
-            + "</pre>\n</body>\n</html>\n";
+        svg += "</svg></div>\n";
+        return Head() + Legend() + svg + Failures() + Lines() + "<pre class=\"summary\">"
+            + Escape::Xml(m_Data.Summary()) + "</pre>\n</body>\n</html>\n";
     }
 
 private:
+    // Where `ms` lies across the plot, from 0 to 1.
+    double Fraction(double ms) const
+    {
+        return std::min(std::max(ms, 0.0), m_EndMs) / m_EndMs;
+    }
+
+    std::string At(double ms) const
+    {
+        return Percent(Fraction(ms));
+    }
+
+    // Pixels of the nominal plot, for merging and thinning.
     double X(double ms) const
     {
-        return LEFT + std::min(std::max(ms, 0.0), m_EndMs) * PLOT / m_EndMs;
+        return Fraction(ms) * NOMINAL_PLOT;
+    }
+
+    // The width from `startMs` to `endMs`, at least `minimumPx` of the
+    // nominal plot.
+    std::string Width(double startMs, double endMs, double minimumPx) const
+    {
+        return Percent(std::max(minimumPx / NOMINAL_PLOT, Fraction(endMs) - Fraction(startMs)));
+    }
+
+    // A label at `ms`: rightwards, or leftwards near the plot's end.
+    std::string Label(double ms, double y, const std::string& text, double offset, const std::string& style) const
+    {
+        bool leftwards = X(ms) + offset + CHARACTER_PX * text.size() > NOMINAL_PLOT + RIGHT_PX - 4;
+        return "<text x=\"" + At(ms) + "\" dx=\"" + Num(leftwards ? -offset : offset) + "\" y=\"" + Num(y) + "\""
+            + (leftwards ? " text-anchor=\"end\"" : "") + style + ">" + Escape::Xml(text) + "</text>";
     }
 
     std::vector<Interval> StateIntervals() const
@@ -188,7 +289,12 @@ private:
               ".meta{color:#555;margin-bottom:8px}\n"
               ".legend span{display:inline-block;margin-right:12px}\n"
               ".legend i{display:inline-block;width:14px;height:10px;margin-right:4px;border:1px solid #0003}\n"
-              "svg{display:block;border:1px solid #ddd;background:#fff}\n"
+              "div.frame{border:1px solid #ddd;background:#fff;padding-right:"
+            + Num(RIGHT_PX)
+            + "px;overflow:hidden}\n"
+              "svg.timeline{display:block;width:calc(100% - "
+            + Num(NAMES_PX) + "px);margin-left:" + Num(NAMES_PX)
+            + "px;overflow:visible}\n"
               "svg text{font:11px sans-serif;fill:#222}\n"
               "svg .name{font:bold 12px sans-serif}\n"
               "svg .grid{stroke:#eee}\n"
@@ -205,8 +311,16 @@ private:
               "svg .handover line{stroke:#000;stroke-dasharray:6 3;stroke-width:1}\n"
               "svg .mark:hover{stroke:#000;stroke-width:2}\n"
               "svg g.event:hover text,svg g.command:hover text{font-weight:bold}\n"
-              "table.failures{border-collapse:collapse;margin-top:12px}\n"
+              "svg .call line{stroke:#6d4c41}\n"
+              "svg .call.failed line,svg .logerror line{stroke:#d32f2f;stroke-width:2}\n"
+              "svg .unseen{fill:#888;font-style:italic}\n"
+              "table.failures,table.lines{border-collapse:collapse;margin-top:12px}\n"
               "table.failures td{border:1px solid #ddd;padding:3px 6px;color:#b71c1c}\n"
+              "table.lines th,table.lines td{border:1px solid #ddd;padding:2px 6px;text-align:left;"
+              "vertical-align:top}\n"
+              "table.lines td{overflow-wrap:anywhere}\n"
+              "table.lines tr.failed td{color:#b71c1c;font-weight:bold}\n"
+              "table.lines tr.met td:last-child{color:#2e7d32}\n"
               "pre.summary{background:#f6f6f6;padding:8px;display:inline-block}\n"
               "</style>\n</head>\n<body>\n<h1>vbhost timeline: "
             + Escape::Xml(m_Data.source) + "</h1>\n<div class=\"meta\">started " + Escape::Xml(m_Data.startedAt) + ", "
@@ -222,7 +336,8 @@ private:
                 + VornNames::StateName(style.state) + "</span>";
         legend += "<br>marks: <span>&#9660; browser event</span><span>| command (green: required result "
                   "met)</span><span>&#9644; expectation waiting (red: failed)</span><span>- - hand-over of the "
-                  "player</span><span>line: position against the duration (dashed)</span></div>\n";
+                  "player</span><span>line: position against the duration (dashed)</span><span>| player call (red: "
+                  "failed)</span><span>| [ERROR] line</span></div>\n";
         return legend;
     }
 
@@ -231,7 +346,7 @@ private:
         static const double STEPS[] = { 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000,
             600000, 900000, 1800000, 3600000, 7200000, 21600000, 43200000, 86400000 };
         for (double step : STEPS) {
-            if (step * PLOT / m_EndMs >= MIN_TICK_PX)
+            if (step * NOMINAL_PLOT / m_EndMs >= MIN_TICK_PX)
                 return step;
         }
         return STEPS[sizeof(STEPS) / sizeof(STEPS[0]) - 1];
@@ -242,7 +357,7 @@ private:
         double step = TickStep();
         std::string axis = "<g class=\"axis\">\n";
         for (double ms = 0.0; ms <= m_EndMs; ms += step) {
-            std::string x = Num(X(ms));
+            std::string x = At(ms);
             axis += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"28\" x2=\"" + x + "\" y2=\""
                 + Num(height) + "\"/><text x=\"" + x + "\" y=\"22\" text-anchor=\"middle\">"
                 + Escape::Xml(Duration(ms, step)) + "</text></g>\n";
@@ -253,19 +368,19 @@ private:
     std::string LaneFrame(const std::string& name, const std::string& kind, double top, double height,
         const std::string& tooltip) const
     {
-        return "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"" + Num(WIDTH) + "\" height=\"" + Num(height)
-            + "\" fill=\"" + (kind == "element" ? "#fcfcfc" : "#f4f4f4")
-            + "\" stroke=\"#ddd\"/>\n<text class=\"name\" x=\"8\" y=\"" + Num(top + 18) + "\">" + Escape::Xml(name)
-            + Title(tooltip) + "</text>\n";
+        std::string fill = kind == "element" ? "#fcfcfc" : "#f4f4f4";
+        return "<rect x=\"" + Num(-NAMES_PX) + "\" y=\"" + Num(top) + "\" width=\"" + Num(NAMES_PX) + "\" height=\""
+            + Num(height) + "\" fill=\"" + fill + "\"/><rect x=\"0\" y=\"" + Num(top) + "\" width=\"100%\" height=\""
+            + Num(height) + "\" fill=\"" + fill + "\"/><line x1=\"" + Num(-NAMES_PX) + "\" y1=\"" + Num(top + height)
+            + "\" x2=\"100%\" y2=\"" + Num(top + height) + "\" stroke=\"#ddd\"/>\n<text class=\"name\" x=\""
+            + Num(NameX()) + "\" y=\"" + Num(top + 18) + "\">" + Escape::Xml(name) + Title(tooltip) + "</text>\n";
     }
 
     std::string Band(const Interval& interval, double top, double height, const std::string& kind,
         const std::string& colour, const std::string& attributes, const std::string& tooltip) const
     {
-        double x = X(interval.startMs);
-        double width = std::max(0.5, X(interval.endMs) - x);
-        return "<rect class=\"" + kind + " mark\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(width)
-            + "\" height=\"" + Num(height) + "\" fill=\"" + colour + "\""
+        return "<rect class=\"" + kind + " mark\" x=\"" + At(interval.startMs) + "\" y=\"" + Num(top) + "\" width=\""
+            + Width(interval.startMs, interval.endMs, 0.5) + "\" height=\"" + Num(height) + "\" fill=\"" + colour + "\""
             + Attr("data-start-ms", Escape::Number(interval.startMs, 3))
             + Attr("data-end-ms", Escape::Number(interval.endMs, 3)) + attributes + ">" + Title(tooltip) + "</rect>\n";
     }
@@ -282,16 +397,17 @@ private:
     std::string PlayerLane(double top) const
     {
         std::string lane = "<g class=\"lane player\">\n"
-            + LaneFrame("player", "player", top, PLAYER_HEIGHT, "the box's one player") + "<text x=\"8\" y=\""
-            + Num(top + 34) + "\">state</text><text x=\"8\" y=\"" + Num(top + 54) + "\">owned by</text>\n";
+            + LaneFrame("player", "player", top, PLAYER_HEIGHT, "the box's one player") + "<text x=\"" + Num(NameX())
+            + "\" y=\"" + Num(top + 34) + "\">state</text><text x=\"" + Num(NameX()) + "\" y=\"" + Num(top + 54)
+            + "\">owned by</text>\n";
         for (const Interval& interval : m_States)
             lane += StateBand(interval, top + 22, 16, "");
         for (const Interval& owner : m_Owners) {
             lane += Band(owner, top + 42, 16, "owner", Colour(owner.element), Attr("data-element", owner.element),
                 owner.element + " owns the player from " + Time(owner.startMs) + " to " + Time(owner.endMs));
             if (X(owner.endMs) - X(owner.startMs) > CHARACTER_PX * owner.element.size() + 6)
-                lane += "<text x=\"" + Num(X(owner.startMs) + 3) + "\" y=\"" + Num(top + 54) + "\" style=\"fill:#fff\">"
-                    + Escape::Xml(owner.element) + "</text>\n";
+                lane += "<text x=\"" + At(owner.startMs) + "\" dx=\"3\" y=\"" + Num(top + 54)
+                    + "\" style=\"fill:#fff\">" + Escape::Xml(owner.element) + "</text>\n";
         }
         return lane + "</g>\n";
     }
@@ -325,10 +441,9 @@ private:
                 continue;
             url = element.url;
             double destroyed = element.destroyedMs >= 0.0 ? element.destroyedMs : m_EndMs;
-            lives += "<line x1=\"" + Num(X(element.createdMs)) + "\" y1=\"" + Num(top + 6) + "\" x2=\""
-                + Num(X(destroyed)) + "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name)
-                + "\" stroke-width=\"2\"" + Attr("class", "life")
-                + Attr("data-start-ms", Escape::Number(element.createdMs, 3))
+            lives += "<line x1=\"" + At(element.createdMs) + "\" y1=\"" + Num(top + 6) + "\" x2=\"" + At(destroyed)
+                + "\" y2=\"" + Num(top + 6) + "\" stroke=\"" + Colour(name) + "\" stroke-width=\"2\""
+                + Attr("class", "life") + Attr("data-start-ms", Escape::Number(element.createdMs, 3))
                 + Attr("data-end-ms", Escape::Number(destroyed, 3)) + ">"
                 + Title(name + " exists from " + Time(element.createdMs) + " to " + Time(destroyed)) + "</line>\n";
         }
@@ -341,10 +456,10 @@ private:
         std::string lives = Lives(name, top, url);
         std::string lane = "<g class=\"lane element\"" + Attr("data-element", name) + ">\n"
             + LaneFrame(name, "element", top, m_LaneHeight, name + (url.empty() ? "" : ": " + url));
-        lane += "<rect x=\"0\" y=\"" + Num(top) + "\" width=\"5\" height=\"" + Num(m_LaneHeight) + "\" fill=\""
-            + Colour(name) + "\"/>\n";
-        lane += "<text x=\"8\" y=\"" + Num(top + 34) + "\" style=\"fill:#666\">" + Escape::Xml(Shorten(url, 22))
-            + "</text>\n" + lives;
+        lane += "<rect x=\"" + Num(-NAMES_PX) + "\" y=\"" + Num(top) + "\" width=\"5\" height=\"" + Num(m_LaneHeight)
+            + "\" fill=\"" + Colour(name) + "\"/>\n";
+        lane += "<text class=\"url\" x=\"" + Num(NameX()) + "\" y=\"" + Num(top + 34) + "\" style=\"fill:#666\">"
+            + Escape::Xml(ShortenMiddle(url, URL_CHARACTERS)) + Title(url) + "</text>\n" + lives;
         lane += OwnedStates(name, top + 14);
         double positionTop = top + 38;
         double positionHeight = m_LaneHeight - 92;
@@ -368,9 +483,14 @@ private:
         }
         if (samples.empty() || scale <= 0.0)
             return "";
-        std::string line = "<line class=\"durationline\" x1=\"" + Num(LEFT) + "\" y1=\"" + Num(top) + "\" x2=\""
-            + Num(LEFT + PLOT) + "\" y2=\"" + Num(top) + "\"/><text x=\"" + Num(LEFT - 4) + "\" y=\"" + Num(top + 4)
-            + "\" text-anchor=\"end\">" + Escape::Xml(Duration(scale * 1000.0, 1000.0)) + "</text>\n";
+        std::string line = "<line class=\"durationline\" x1=\"0\" y1=\"" + Num(top) + "\" x2=\"100%\" y2=\"" + Num(top)
+            + "\"/><text x=\"-4\" y=\"" + Num(top + 4) + "\" text-anchor=\"end\">"
+            + Escape::Xml(Duration(scale * 1000.0, 1000.0)) + "</text>\n";
+        // Its own box stretched across the plot: a polyline has no
+        // percentages.
+        line += "<svg class=\"positions\" x=\"0\" y=\"" + Num(top) + "\" width=\"100%\" height=\"" + Num(height)
+            + "\" viewBox=\"0 0 " + Num(POSITION_UNITS) + " " + Num(height)
+            + "\" preserveAspectRatio=\"none\" overflow=\"visible\">\n";
         std::string points;
         double lastX = -1.0;
         double lastMs = -GAP_MS * 2;
@@ -384,17 +504,17 @@ private:
             if (x - lastX < 1.0 && !points.empty())
                 continue;
             lastX = x;
-            double y = top + height * (1.0 - std::min(1.0, sample->position / scale));
-            points += Num(x) + "," + Num(y) + " ";
+            double y = height * (1.0 - std::min(1.0, sample->position / scale));
+            points += Num(Fraction(sample->ms) * POSITION_UNITS) + "," + Num(y) + " ";
         }
-        return line + Polyline(points, name);
+        return line + Polyline(points, name) + "</svg>\n";
     }
 
     static std::string Polyline(const std::string& points, const std::string& name)
     {
         if (points.empty())
             return "";
-        return "<polyline class=\"position\" points=\"" + points + "\">"
+        return "<polyline class=\"position\" vector-effect=\"non-scaling-stroke\" points=\"" + points + "\">"
             + Title(name + ": position against the duration") + "</polyline>\n";
     }
 
@@ -425,7 +545,7 @@ private:
                 + (!step.met           ? " failed"
                         : step.checked ? " met"
                                        : "");
-            std::string text = step.text.substr(0, step.text.find(' '));
+            std::string text = StepLabel(step);
             if (step.hasResult)
                 text += " \u2192 " + std::to_string(step.result);
             marks.push_back(Mark { step.startMs, step.endMs, text,
@@ -494,15 +614,16 @@ private:
             + Attr("data-ms", Escape::Number(mark.ms, 3)) + Attr("data-count", std::to_string(count)) + mark.attributes
             + ">" + Title(title);
         if (rowKind == "event")
-            group += "<path class=\"mark\" d=\"M" + Num(x - 5) + " " + Num(top) + "h10l-5 8z\" fill=\"#455a64\"/>";
+            // A box of its own at the mark's place: a path has no percentages.
+            group += "<svg x=\"" + At(mark.ms) + "\" y=\"" + Num(top)
+                + "\" overflow=\"visible\"><path class=\"mark\" d=\"M-5 0h10l-5 8z\" fill=\"#455a64\"/></svg>";
         else
             group += StepShape(marks, first, last, top);
         double width = CHARACTER_PX * label.size();
-        bool atTheEnd = x + 4 + width > WIDTH - 4; // written leftwards, inside the page
+        bool atTheEnd = x + 4 + width > NOMINAL_PLOT + RIGHT_PX - 4; // written leftwards, inside the page
         double start = atTheEnd ? x - 4 - width : x + 4;
         if (!label.empty() && start >= labelEnd + 4) {
-            group += "<text x=\"" + Num(atTheEnd ? x - 4 : x + 4) + "\" y=\"" + Num(top + 19) + "\""
-                + (atTheEnd ? " text-anchor=\"end\"" : "") + ">" + Escape::Xml(label) + "</text>";
+            group += Label(mark.ms, top + 19, label, 4, "");
             labelEnd = start + width;
         }
         return group + "</g>\n";
@@ -516,11 +637,11 @@ private:
             double end = mark.ms;
             for (size_t index = first; index <= last; ++index)
                 end = std::max(end, marks[index].endMs);
-            shape += "<rect class=\"mark\" x=\"" + Num(X(mark.ms)) + "\" y=\"" + Num(top) + "\" width=\""
-                + Num(std::max(2.0, X(end) - X(mark.ms))) + "\" height=\"8\"/>";
+            shape += "<rect class=\"mark\" x=\"" + At(mark.ms) + "\" y=\"" + Num(top) + "\" width=\""
+                + Width(mark.ms, end, 2.0) + "\" height=\"8\"/>";
         }
-        return shape + "<line class=\"mark\" x1=\"" + Num(X(mark.ms)) + "\" y1=\"" + Num(top - 2) + "\" x2=\""
-            + Num(X(mark.ms)) + "\" y2=\"" + Num(top + 10) + "\"/>";
+        return shape + "<line class=\"mark\" x1=\"" + At(mark.ms) + "\" y1=\"" + Num(top - 2) + "\" x2=\"" + At(mark.ms)
+            + "\" y2=\"" + Num(top + 10) + "\"/>";
     }
 
     // Failed lines, never merged or left unlabelled.
@@ -530,13 +651,12 @@ private:
         for (const RunStep& step : m_Data.steps) {
             if (step.met || step.element != name)
                 continue;
-            std::string x = Num(X(step.endMs));
+            std::string x = At(step.endMs);
             lines += "<g class=\"failure\"" + Attr("data-line", std::to_string(step.line))
                 + Attr("data-ms", Escape::Number(step.endMs, 3)) + ">"
                 + Title(step.where + ": " + step.text + ": " + step.detail) + "<line class=\"mark\" x1=\"" + x
-                + "\" y1=\"" + Num(top + 2) + "\" x2=\"" + x + "\" y2=\"" + Num(top + height - 2) + "\"/><text x=\""
-                + Num(X(step.endMs) + 4) + "\" y=\"" + Num(top + 30) + "\">\u2717 line " + std::to_string(step.line)
-                + "</text></g>\n";
+                + "\" y1=\"" + Num(top + 2) + "\" x2=\"" + x + "\" y2=\"" + Num(top + height - 2) + "\"/>"
+                + Label(step.endMs, top + 30, "\u2717 line " + std::to_string(step.line), 4, "") + "</g>\n";
         }
         return lines;
     }
@@ -552,14 +672,12 @@ private:
     {
         std::string lines;
         for (const RunOwner& owner : m_Data.owners) {
-            std::string x = Num(X(owner.ms));
+            std::string x = At(owner.ms);
             std::string text = owner.element.empty() ? "player released" : "player to " + owner.element;
-            bool nearEnd = X(owner.ms) + CHARACTER_PX * text.size() > WIDTH - 4;
             lines += "<g class=\"handover\"" + Attr("data-element", owner.element)
                 + Attr("data-ms", Escape::Number(owner.ms, 3)) + ">" + Title(Time(owner.ms) + ": " + text)
-                + "<line x1=\"" + x + "\" y1=\"" + Num(AXIS_HEIGHT) + "\" x2=\"" + x + "\" y2=\"" + Num(height)
-                + "\"/><text x=\"" + Num(X(owner.ms) + (nearEnd ? -3 : 3)) + "\" y=\"" + Num(AXIS_HEIGHT - 4) + "\""
-                + (nearEnd ? " text-anchor=\"end\"" : "") + ">" + Escape::Xml(text) + "</text></g>\n";
+                + "<line x1=\"" + x + "\" y1=\"" + Num(AXIS_HEIGHT) + "\" x2=\"" + x + "\" y2=\"" + Num(height) + "\"/>"
+                + Label(owner.ms, AXIS_HEIGHT - 4, text, 3, "") + "</g>\n";
         }
         return lines;
     }
@@ -577,15 +695,70 @@ private:
             : "<table class=\"failures\">\n<tr><td colspan=\"4\"><b>failed</b></td></tr>\n" + rows + "</table>\n";
     }
 
+    // Every script line that ran, with what it saw, under the picture.
+    std::string Lines() const
+    {
+        std::string rows;
+        for (const RunStep& step : m_Data.steps) {
+            std::string status = !step.met ? "failed" : step.checked ? "met" : "ran";
+            rows += "<tr class=\"" + status + "\"" + Attr("data-line", std::to_string(step.line)) + "><td>"
+                + Escape::Xml(Time(step.startMs)) + "</td><td>" + Escape::Xml(step.where) + "</td><td>"
+                + Escape::Xml(step.text) + "</td><td>" + Escape::Xml(step.detail) + "</td><td>" + status
+                + "</td></tr>\n";
+        }
+        return "<table class=\"lines\">\n<tr><th>at</th><th>line</th><th>script</th><th>seen</th><th>result</th></tr>\n"
+            + rows + "</table>\n";
+    }
+
+    // A lane without marks: none were seen, or none could be.
+    static std::string Unseen(double top, const std::string& why)
+    {
+        return "<text class=\"unseen\" x=\"0\" dx=\"4\" y=\"" + Num(top) + "\">" + Escape::Xml(why) + "</text>\n";
+    }
+
+    std::string CallsLane(double top) const
+    {
+        std::vector<Mark> marks;
+        for (const RunCall& call : m_Data.calls) {
+            std::string text = call.text + " = " + std::to_string(call.result);
+            marks.push_back(Mark { call.ms, call.ms, ShortenMiddle(call.text, LABEL_CHARACTERS),
+                Time(call.ms) + " " + text, call.result == 0 ? "call" : "call failed", Attr("data-call", text) });
+        }
+        std::string lane = "<g class=\"lane calls\">\n"
+            + LaneFrame("player calls", "calls", top, CALLS_HEIGHT,
+                "the plug-in's calls into the player library, but the frequent state and position reads");
+        if (!m_Data.callsSeen)
+            return lane + Unseen(top + 24, "not recorded: only the simulator tells vbhost of the calls into it")
+                + "</g>\n";
+        return lane + (marks.empty() ? Unseen(top + 24, "none") : Row(marks, top + 14, "command")) + "</g>\n";
+    }
+
+    std::string ErrorsLane(double top) const
+    {
+        std::vector<Mark> marks;
+        for (const RunLogLine& line : m_Data.errors)
+            marks.push_back(Mark { line.ms, line.ms, ShortenMiddle(LineMessage(line.text), LABEL_CHARACTERS),
+                Time(line.ms) + " " + line.text, "logerror", "" });
+        std::string lane = "<g class=\"lane errors\">\n"
+            + LaneFrame("[ERROR] lines", "errors", top, ERRORS_HEIGHT, "the plug-in's [ERROR] lines");
+        if (!m_Data.errorsSeen)
+            return lane
+                + Unseen(top + 24,
+                    "not recorded: the plug-in's lines went straight to standard error (vbhost reads them with "
+                    "--log FILE or --quiet)")
+                + "</g>\n";
+        return lane + (marks.empty() ? Unseen(top + 24, "none") : Row(marks, top + 14, "command")) + "</g>\n";
+    }
+
     std::string Colour(const std::string& name) const
     {
         auto found = m_Colours.find(name);
         return found == m_Colours.end() ? "#000000" : found->second;
     }
 
-    static std::string Shorten(const std::string& text, size_t length)
+    static double NameX()
     {
-        return text.size() <= length ? text : text.substr(0, length - 3) + "...";
+        return 8.0 - NAMES_PX;
     }
 
     const RunData& m_Data;

@@ -244,11 +244,23 @@ double PlayerClock(const HostLibraries& libraries)
     return libraries.SimulatorStatus(status) ? status.clockSeconds : -1.0;
 }
 
+// The plug-in's [ERROR] lines, when they passed through the filter.
+void RecordErrorLines(DiagnosticFilter& filter, std::chrono::steady_clock::time_point start, RunRecord& record)
+{
+    if (!filter.Running())
+        return;
+    std::vector<RunLogLine> errors;
+    for (const DiagnosticLine& line : filter.ErrorLines())
+        errors.push_back(RunLogLine { std::chrono::duration<double, std::milli>(line.at - start).count(), line.text });
+    record.SetErrors(errors);
+}
+
 int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-    const std::string& source)
+    const std::string& source, DiagnosticFilter& filter)
 {
     EventLog events;
-    RunRecord record(source, VBHOST_VERSION, events.Start());
+    const auto start = events.Start();
+    RunRecord record(source, VBHOST_VERSION, start);
     Display display(stdout, isatty(STDOUT_FILENO) != 0);
     Browser browser(libraries, events);
     if (browser.Initialize() != 0)
@@ -272,6 +284,7 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
         browser.Shutdown();
     }
     display.Finish();
+    RecordErrorLines(filter, start, record);
     double clockAtEnd = PlayerClock(libraries);
     record.Finish(commands.size(), libraries.IsSimulator(), clockAtStart >= 0.0 ? clockAtEnd - clockAtStart : -1.0);
     RunData data = record.Data();
@@ -319,5 +332,5 @@ int main(int argc, char** argv)
         Complain(0, "--speedup ignored: the player library is not the simulator");
     std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
         libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
-    return RunScript(options, libraries, commands, source);
+    return RunScript(options, libraries, commands, source, filter);
 }
