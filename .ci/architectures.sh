@@ -87,7 +87,7 @@ architecture() {
         say "$arch FAILED after $((SECONDS - start)) s (whole log: build-$arch/ci.log)"
         return 1
     fi
-    grep -E '^(100% tests passed|[0-9]+% tests passed)|tests? (passed|failed)|stripped size' "build-$arch/ci.log" |
+    grep -E 'tests passed|tests failed|\(Skipped\)|stripped size' "build-$arch/ci.log" |
         sed "s/^/$arch: /"
     say "$arch passed in $((SECONDS - start)) s"
 }

@@ -23,8 +23,9 @@ install_missing g++-11 g++-12 clang-13 clang-15 libgtest-dev
 
 for preset in $COMPILERS; do
     start=$SECONDS
-    log="build-$preset.log"
+    log="build-$preset/ci.log"
     rm -rf "build-$preset"
+    mkdir -p "build-$preset"
     if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j"$JOBS" &&
         ctest --preset "$preset"; } >"$log" 2>&1; then
         tail -n 60 "$log"
