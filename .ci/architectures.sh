@@ -35,10 +35,12 @@ triple() {
     esac
 }
 
+# Each step ends the architecture's run when it fails: these run inside
+# a condition, where set -e does not hold.
 suite() {
     local arch="$1"
-    cmake --preset "$arch"
-    cmake --build --preset "$arch" -j"$JOBS"
+    cmake --preset "$arch" || return
+    cmake --build --preset "$arch" -j"$JOBS" || return
     # shellcheck disable=SC2086
     timeout --kill-after=30 "$SUITE_SECONDS" ctest --preset "$arch" -j"$JOBS" ${VB_ARCH_CTEST_ARGS:-}
 }
@@ -52,10 +54,11 @@ plugin_alone() {
     local arch="$1" tools build="build-box-$1"
     tools=$(triple "$arch")
     rm -rf "$build"
-    cmake --preset "box-$arch"
-    cmake --build --preset "box-$arch" -j"$JOBS"
+    cmake --preset "box-$arch" || return
+    cmake --build --preset "box-$arch" -j"$JOBS" || return
     local plugin="$build/libvideobackend.so"
-    cmake -DLIBRARY="$plugin" -DNM="$tools-nm" -DHEADER=platform/vornstbapi.h -P tests/support/CheckExports.cmake
+    cmake -DLIBRARY="$plugin" -DNM="$tools-nm" -DHEADER=platform/vornstbapi.h -P tests/support/CheckExports.cmake ||
+        return
     local left_undefined
     left_undefined=$("$tools-nm" -D --undefined-only "$plugin" | grep -o 'vornstbapi_[A-Za-z]*' | sort -u)
     if [[ "$left_undefined" != "$(player_functions)" ]]; then
@@ -70,10 +73,11 @@ plugin_alone() {
         echo "$plugin needs more than the C and C++ runtimes: $unexpected"
         return 1
     fi
-    if [[ "$arch" == arm ]]; then
-        "$tools-readelf" -A "$plugin" | grep -q 'Tag_ABI_VFP_args: VFP registers'
+    if [[ "$arch" == arm ]] && ! "$tools-readelf" -A "$plugin" | grep -q 'Tag_ABI_VFP_args: VFP registers'; then
+        echo "$plugin does not pass floating-point arguments in VFP registers"
+        return 1
     fi
-    "$tools-strip" -o "$build/libvideobackend.stripped.so" "$plugin"
+    "$tools-strip" -o "$build/libvideobackend.stripped.so" "$plugin" || return
     echo "$(player_functions | wc -l) player functions left undefined, needs $(xargs <<<"$needed");" \
         "stripped size $(stat -c %s "$build/libvideobackend.stripped.so") bytes"
 }
