@@ -1,50 +1,24 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The hardening part of CI, called by .ci/run from the repository's root:
-#   1. the whole suite cross-built for 32-bit ARM (hard float) and run
-#      under qemu-arm, as it runs on the box;
-#   2. the plug-in alone cross-built with the same toolchain file and no
-#      test tool at all (BUILD_TESTING=OFF), as an integrator builds it;
-#   3. each libFuzzer target for a bounded time, from its seed corpus.
-# It installs what it needs with apt-get, only when missing (as root).
+# each libFuzzer target for a bounded time, from its seed corpus. (The
+# suite on every box architecture under qemu, and the plug-in alone built
+# for each, are .ci/architectures.sh.) It installs what it needs with
+# apt-get, only when missing (as root).
 #
 # Knobs (environment): VB_JOBS (build jobs, 2), VB_FUZZ_SECONDS (per
-# target, 15), VB_FUZZ_MAX_LEN (512), VB_ARM_CTEST_ARGS (more ctest
-# arguments for the emulated run, none).
+# target, 15), VB_FUZZ_MAX_LEN (512).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 JOBS=${VB_JOBS:-2}
 FUZZ_SECONDS=${VB_FUZZ_SECONDS:-15}
 FUZZ_MAX_LEN=${VB_FUZZ_MAX_LEN:-512}
-# The builds are the presets arm, box-arm and fuzz (CMakePresets.json).
-ARM_BUILD=build-arm
-ARM_PLUGIN_BUILD=build-box-arm
+# The build is the preset fuzz (CMakePresets.json).
 FUZZ_BUILD=build-fuzz
 FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface script_parser sim_url"
 
 say() { echo "hardening: $*"; }
-
-arm_suite() {
-    say "32-bit ARM: cross-building the whole suite"
-    cmake --preset arm >/dev/null
-    cmake --build --preset arm -j"$JOBS" >/dev/null
-    say "32-bit ARM: running the suite under qemu-arm"
-    # shellcheck disable=SC2086
-    ctest --preset arm -j"$JOBS" ${VB_ARM_CTEST_ARGS:-}
-}
-
-arm_plugin_alone() {
-    say "32-bit ARM: the plug-in alone, without any test tool"
-    rm -rf "$ARM_PLUGIN_BUILD"
-    cmake --preset box-arm >/dev/null
-    cmake --build --preset box-arm -j"$JOBS" >/dev/null
-    local attributes
-    attributes=$(arm-linux-gnueabihf-readelf -h -A "$ARM_PLUGIN_BUILD/libvideobackend.so")
-    grep -q 'Machine: *ARM' <<<"$attributes"
-    grep -q 'Tag_ABI_VFP_args: VFP registers' <<<"$attributes"
-    say "32-bit ARM: $ARM_PLUGIN_BUILD/libvideobackend.so built, hard-float calls"
-}
 
 fuzzers() {
     say "fuzzers: building with clang, the plug-in instrumented"
@@ -75,9 +49,7 @@ fuzzers() {
 }
 
 source .ci/packages.sh
-install_missing g++-arm-linux-gnueabihf qemu-user googletest clang
+install_missing clang
 install_sanitizer_runtime
-arm_suite
-arm_plugin_alone
 fuzzers
 say "all passed"

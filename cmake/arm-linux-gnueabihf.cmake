@@ -6,19 +6,15 @@
 #
 #   cmake --preset arm && cmake --build --preset arm -j2 && ctest --preset arm
 #
-# (the presets arm and box-arm of CMakePresets.json name this file).
-# An integrator's own toolchain file looks the same with the box's
-# compilers, sysroot and flags; the plug-in alone needs nothing else
-# (-DBUILD_TESTING=OFF -DVB_BUILD_TOOLS=OFF: the box preset). GoogleTest for the cross
-# build is built from Debian's sources (tests/CMakeLists.txt).
-set(CMAKE_SYSTEM_NAME Linux)
+# (the presets arm and box-arm of CMakePresets.json name this file; the
+# other architectures' files beside it work alike, docs/architectures.md
+# lists them). An integrator's own toolchain file looks the same with the
+# box's compilers, sysroot and flags; the plug-in alone needs nothing else
+# (-DBUILD_TESTING=OFF -DVB_BUILD_TOOLS=OFF: the box preset). GoogleTest for
+# the cross build is built from Debian's sources (tests/CMakeLists.txt).
 set(CMAKE_SYSTEM_PROCESSOR arm)
-
 set(VB_CROSS_TRIPLE arm-linux-gnueabihf)
-set(VB_CROSS_ROOT /usr/${VB_CROSS_TRIPLE})
-
-set(CMAKE_C_COMPILER ${VB_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${VB_CROSS_TRIPLE}-g++)
+set(VB_CROSS_QEMU qemu-arm)
 
 # The compilers' defaults are Debian's armhf baseline (ARMv7-A, VFPv3-D16,
 # Thumb-2); hard-float calls are stated so that a mismatch fails loudly.
@@ -27,12 +23,4 @@ set(CMAKE_CXX_COMPILER ${VB_CROSS_TRIPLE}-g++)
 set(CMAKE_C_FLAGS_INIT "-mfloat-abi=hard")
 set(CMAKE_CXX_FLAGS_INIT "-mfloat-abi=hard -Wno-psabi")
 
-# Libraries, headers and packages from the cross root only; programs (the
-# build's own tools) from this machine.
-set(CMAKE_FIND_ROOT_PATH ${VB_CROSS_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;${VB_CROSS_ROOT})
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -2,12 +2,20 @@
 // Runs a fuzz target over files without libFuzzer, so that every committed
 // input is a test of the ordinary suite, whatever the compiler:
 //
-//   fuzz_command_sequence_replay [--twice] file-or-folder...
+//   fuzz_command_sequence_replay [--twice] [--listing | --expect LISTING] file-or-folder...
 //
 // Each file (each file of a folder, in name order) is one input. A broken
 // expectation aborts, as under libFuzzer. With --twice every input runs
 // twice and what it made the plug-in do (FuzzEnvironment::Trace) must be
 // the same both times: a finding then replays.
+//
+// --listing prints what each input made the plug-in do: a line "input
+// NAME" (the file's name without its folder), then the trace, one call a
+// line, without the reads of the player's state (hundreds per input, from
+// the waits' polls). --expect compares that listing with a committed one and fails at
+// the first line that differs. The listing depends on nothing but the
+// bytes, so a listing written on one machine holds on every architecture
+// and byte order: the cross builds check that it does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +32,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
+
+const std::string STATE_READ = "vornstbapi_getPlaybackState(";
 
 std::vector<std::string> InputFiles(const std::vector<std::string>& paths)
 {
@@ -75,25 +86,68 @@ void ShowDifference(const std::string& file, const std::vector<std::string>& fir
         file.c_str(), index, call(first).c_str(), call(second).c_str());
 }
 
+void AddToListing(const std::string& file, const std::vector<std::string>& trace, std::string& listing)
+{
+    listing += "input " + std::filesystem::path(file).filename().string() + "\n";
+    for (const std::string& call : trace) {
+        if (call.compare(0, STATE_READ.size(), STATE_READ) != 0) {
+            listing += call + "\n";
+        }
+    }
+}
+
+// The first line where the listing made here leaves the committed one.
+bool MatchesListing(const std::string& made, const std::string& expectedFile)
+{
+    std::vector<uint8_t> expectedBytes;
+    if (!Read(expectedFile, expectedBytes)) {
+        std::fprintf(stderr, "cannot read %s\n", expectedFile.c_str());
+        return false;
+    }
+    std::istringstream madeLines(made);
+    std::istringstream expectedLines(std::string(expectedBytes.begin(), expectedBytes.end()));
+    std::string madeLine;
+    std::string expectedLine;
+    for (size_t number = 1;; ++number) {
+        const bool moreMade = static_cast<bool>(std::getline(madeLines, madeLine));
+        const bool moreExpected = static_cast<bool>(std::getline(expectedLines, expectedLine));
+        if (!moreMade && !moreExpected) {
+            return true;
+        }
+        if (moreMade != moreExpected || madeLine != expectedLine) {
+            std::fprintf(stderr, "%s:%zu: expected \"%s\", made \"%s\"\n", expectedFile.c_str(), number,
+                moreExpected ? expectedLine.c_str() : "(end)", moreMade ? madeLine.c_str() : "(end)");
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool twice = false;
+    bool listing = false;
+    std::string expected;
     std::vector<std::string> paths;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--twice") == 0) {
             twice = true;
+        } else if (std::strcmp(argv[index], "--listing") == 0) {
+            listing = true;
+        } else if (std::strcmp(argv[index], "--expect") == 0 && index + 1 < argc) {
+            expected = argv[++index];
         } else {
             paths.push_back(argv[index]);
         }
     }
     const std::vector<std::string> files = InputFiles(paths);
     if (files.empty()) {
-        std::fprintf(stderr, "usage: %s [--twice] file-or-folder...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--twice] [--listing | --expect LISTING] file-or-folder...\n", argv[0]);
         return 2;
     }
     int differing = 0;
+    std::string made;
     for (const std::string& file : files) {
         std::vector<uint8_t> bytes;
         if (!Read(file, bytes)) {
@@ -101,6 +155,7 @@ int main(int argc, char** argv)
             return 2;
         }
         const std::vector<std::string> first = Run(bytes);
+        AddToListing(file, first, made);
         if (!twice) {
             continue;
         }
@@ -110,6 +165,14 @@ int main(int argc, char** argv)
             ++differing;
         }
     }
-    std::printf("%zu inputs replayed%s, %d differing\n", files.size(), twice ? " twice" : "", differing);
-    return differing == 0 ? 0 : 1;
+    if (listing) {
+        std::fputs(made.c_str(), stdout);
+        return differing == 0 ? 0 : 1;
+    }
+    const bool listed = expected.empty() || MatchesListing(made, expected);
+    std::printf("%zu inputs replayed%s, %d differing%s\n", files.size(), twice ? " twice" : "", differing,
+        expected.empty() ? ""
+            : listed     ? ", as listed"
+                         : ", not as listed");
+    return differing == 0 && listed ? 0 : 1;
 }

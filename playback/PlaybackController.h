@@ -29,6 +29,7 @@
 #include <atomic>
 
 #include "playback/IPlaybackController.h"
+#include "support/AtomicDouble.h"
 #include "support/Mutex.h"
 #include "vornstbapi.h"
 
@@ -102,17 +103,17 @@ private:
     OVB_Rect m_SecondRect;
     Mutex m_PlayMutex;
     Mutex m_HandlerMutex;
-    std::atomic<double> m_Volume;
+    AtomicDouble m_Volume;
     PlaybackEventHandler m_EventHandler;
     void* m_EventUserData;
     std::atomic<bool> m_IsLiveStream;
     std::atomic<bool> m_PlaybackStarted;
     std::atomic<bool> m_SeekCompletePending;
-    std::atomic<double> m_PendingPosition;
+    AtomicDouble m_PendingPosition;
     std::atomic<bool> m_PositionPending;
-    std::atomic<double> m_Duration;
+    AtomicDouble m_Duration;
     std::atomic<int> m_PlayState;
-    std::atomic<double> m_PlaybackRate;
+    AtomicDouble m_PlaybackRate;
     Mutex m_WindowMutex;
     // The newest report queued when the current media was started, and
     // when the player accepted the seek that owes its "seek complete":

@@ -2,6 +2,18 @@
 # Helpers for the harness, the suites, the benchmarks and the fuzzers; the
 # harness joins the build before all of them, so each can call these.
 
+# The harness counts time and allocations in 64-bit atomics. Targets
+# without 8-byte atomic instructions (32-bit MIPS) have them from libatomic;
+# only the tests link it, never the plug-in.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <atomic>
+std::atomic<long long> counter(0);
+int main() { return static_cast<int>(counter.fetch_add(1)); }" VB_ATOMICS_WITHOUT_LIBATOMIC)
+set(VB_TEST_ATOMIC_LIBRARY)
+if(NOT VB_ATOMICS_WITHOUT_LIBATOMIC)
+    set(VB_TEST_ATOMIC_LIBRARY atomic)
+endif()
+
 # The settings of every test target: C++17 and the warnings.
 function(vb_test_target target)
     set_target_properties(${target} PROPERTIES
@@ -9,6 +21,7 @@ function(vb_test_target target)
         CXX_STANDARD_REQUIRED ON
         CXX_EXTENSIONS OFF)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_link_libraries(${target} PRIVATE ${VB_TEST_ATOMIC_LIBRARY})
 endfunction()
 
 # A GoogleTest executable against the plug-in's objects, the fake player,
