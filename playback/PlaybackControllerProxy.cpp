@@ -139,6 +139,9 @@ void PlaybackControllerProxy::MakeCurrentProxyActive()
     if (IsActivated()) {
         return;
     }
+    if (m_ActiveProxy != nullptr) {
+        m_ActiveProxy->CompleteOwedSeek();
+    }
     ReleaseActiveProxy();
     Activate();
     if (m_Controller != &m_Stub) {
@@ -147,7 +150,8 @@ void PlaybackControllerProxy::MakeCurrentProxyActive()
 }
 
 // The handler is registered last, so events that the settings raise on the
-// way reach no proxy.
+// way reach no proxy; but a position the element gave on its stub owes it
+// a "seek complete", so then the handler comes before the position.
 void PlaybackControllerProxy::Activate()
 {
     static const char* const SIGNATURE = "void PlaybackControllerProxy::Activate()";
@@ -168,6 +172,7 @@ void PlaybackControllerProxy::Activate()
     stub->GetPosition(position);
     double rate = 1.0;
     stub->GetPlaybackRate(rate);
+    const bool positionGiven = stub->TakePositionGiven();
     stub->RegisterPlaybackEventHandler(nullptr, nullptr);
 
     IPlaybackController* controller = PlaybackController::GetInstance();
@@ -179,9 +184,22 @@ void PlaybackControllerProxy::Activate()
     controller->SetPlaybackUrl(url);
     controller->SetPlaybackWindow(first, second);
     controller->SetVolume(volume);
+    if (positionGiven) {
+        controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
+    }
     controller->SetPosition(position);
     controller->SetPlaybackRate(rate);
-    controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
+    if (!positionGiven) {
+        controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
+    }
+}
+
+void PlaybackControllerProxy::CompleteOwedSeek()
+{
+    PlaybackController* controller = dynamic_cast<PlaybackController*>(m_Controller);
+    if (controller != nullptr) {
+        controller->CompleteOwedSeek();
+    }
 }
 
 // Nothing is copied back into the stub: it keeps what it recorded before

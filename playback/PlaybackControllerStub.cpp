@@ -11,6 +11,7 @@ PlaybackControllerStub::PlaybackControllerStub()
     , m_Volume(1.0)
     , m_Position(0.0)
     , m_PlaybackRate(1.0)
+    , m_PositionGiven(false)
     , m_EventHandler(nullptr)
     , m_EventUserData(nullptr)
 {
@@ -66,6 +67,7 @@ bool PlaybackControllerStub::GetPosition(double& seconds)
 bool PlaybackControllerStub::SetPosition(double seconds)
 {
     m_Position = seconds;
+    m_PositionGiven = true;
     return true;
 }
 
@@ -103,6 +105,13 @@ bool PlaybackControllerStub::GetPlaybackRate(double& rate)
 {
     rate = m_PlaybackRate;
     return true;
+}
+
+bool PlaybackControllerStub::TakePositionGiven()
+{
+    const bool given = m_PositionGiven;
+    m_PositionGiven = false;
+    return given;
 }
 
 void PlaybackControllerStub::Notify(PlaybackEvents event)

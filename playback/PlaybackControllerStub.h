@@ -30,6 +30,9 @@ public:
     bool GetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
     bool GetVolume(double& volume);
     bool GetPlaybackRate(double& rate);
+    // Whether the element asked for a position since the last call: its
+    // g_set_position still owes it a "seek complete".
+    bool TakePositionGiven();
     void Notify(PlaybackEvents event);
 
     static const OVB_Rect NULL_RECTANGLE;
@@ -41,6 +44,7 @@ private:
     double m_Volume;
     double m_Position;
     double m_PlaybackRate;
+    bool m_PositionGiven;
     PlaybackEventHandler m_EventHandler;
     void* m_EventUserData;
 };

@@ -220,7 +220,9 @@ void PrintTo(const EarlyPositionCase& flow, std::ostream* out)
 class EarlyPositionTest : public BrowserFlowTest, public ::testing::WithParamInterface<EarlyPositionCase> {};
 
 // A position given before the element first plays is where its media
-// starts, whether or not another element had the player before.
+// starts, whether or not another element had the player before, and its
+// "seek complete" reaches the element (at once: the player cannot seek
+// before it plays).
 TEST_P(EarlyPositionTest, IsAppliedOnceThePlayerFirstPlays)
 {
     TestElement other(m_Table);
@@ -238,7 +240,7 @@ TEST_P(EarlyPositionTest, IsAppliedOnceThePlayerFirstPlays)
     ReportStart();
     Settle();
     EXPECT_EQ(Calls { "vornstbapi_setPositionInSeconds(42)" }, Player().CallsTo("vornstbapi_setPositionInSeconds"));
-    EXPECT_EQ((Types { RESIZE, RESIZE, DURATION, SEEKED }), RecordingBrowser::TypesFor(element.Handle()));
+    EXPECT_EQ((Types { RESIZE, SEEKED, RESIZE, DURATION, SEEKED }), RecordingBrowser::TypesFor(element.Handle()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, EarlyPositionTest,
