@@ -322,7 +322,7 @@ void PlaybackController::StartIfKept()
             return;
         }
     }
-    Log::Error(REACTION_SIGNATURE, ": gave up the browser's request to play '%s': the player refused to start (%d)",
+    Log::Error(REACTION_SIGNATURE, ": gave up the browser's request to play '%s': the player would not start it (%d)",
         PlaybackUrl().c_str(), result);
     m_PlayState = PLAY_STATE_ENDED;
 }
