@@ -425,12 +425,15 @@ bool PlaybackController::SetPosition(double seconds)
 // reported.
 bool PlaybackController::SetPositionImpl(double seconds)
 {
+    // A player may report its first move for the seek before the call
+    // returns.
+    const unsigned long mark = Api().LastQueuedReport();
     const int result = Api().SetPositionInSeconds(WholeSeconds(seconds));
     if (result == STB_OK) {
         CompleteSupersededSeek();
         m_PendingPosition = seconds;
         m_PositionPending = false;
-        m_SeekMark = Api().LastQueuedReport();
+        m_SeekMark = mark;
         m_SeekUnderway = false;
         m_SeekCompletePending = true;
         return true;
@@ -722,9 +725,7 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
         }
         break;
     case VORNSTBAPI_STATE_PAUSED:
-        if (previous == VORNSTBAPI_STATE_SEEKING) {
-            CompleteSeek();
-        }
+        CompleteSeek();
         if (m_PlayState == PLAY_STATE_PLAYING) {
             Api().Resume();
         }

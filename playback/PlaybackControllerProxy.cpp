@@ -150,8 +150,7 @@ void PlaybackControllerProxy::MakeCurrentProxyActive()
 }
 
 // The handler is registered last, so events that the settings raise on the
-// way reach no proxy; but a position the element gave on its stub owes it
-// a "seek complete", so then the handler comes before the position.
+// way reach no proxy: the element's seek on its stub has completed there.
 void PlaybackControllerProxy::Activate()
 {
     static const char* const SIGNATURE = "void PlaybackControllerProxy::Activate()";
@@ -172,7 +171,6 @@ void PlaybackControllerProxy::Activate()
     stub->GetPosition(position);
     double rate = 1.0;
     stub->GetPlaybackRate(rate);
-    const bool positionGiven = stub->TakePositionGiven();
     stub->RegisterPlaybackEventHandler(nullptr, nullptr);
 
     IPlaybackController* controller = PlaybackController::GetInstance();
@@ -184,14 +182,9 @@ void PlaybackControllerProxy::Activate()
     controller->SetPlaybackUrl(url);
     controller->SetPlaybackWindow(first, second);
     controller->SetVolume(volume);
-    if (positionGiven) {
-        controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
-    }
     controller->SetPosition(position);
     controller->SetPlaybackRate(rate);
-    if (!positionGiven) {
-        controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
-    }
+    controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
 }
 
 void PlaybackControllerProxy::CompleteOwedSeek()
@@ -203,7 +196,7 @@ void PlaybackControllerProxy::CompleteOwedSeek()
 }
 
 // Nothing is copied back into the stub: it keeps what it recorded before
-// the takeover.
+// the takeover, and reports to the element again.
 void PlaybackControllerProxy::Reset()
 {
     Log::Verbose("void PlaybackControllerProxy::Reset()", ": ");
@@ -211,6 +204,7 @@ void PlaybackControllerProxy::Reset()
     m_Controller->RegisterPlaybackEventHandler(nullptr, nullptr);
     Stop();
     m_Controller = &m_Stub;
+    m_Stub.RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
 }
 
 // The one place that takes the player from its owner (the hand-over, the

@@ -11,7 +11,6 @@ PlaybackControllerStub::PlaybackControllerStub()
     , m_Volume(1.0)
     , m_Position(0.0)
     , m_PlaybackRate(1.0)
-    , m_PositionGiven(false)
     , m_EventHandler(nullptr)
     , m_EventUserData(nullptr)
 {
@@ -67,7 +66,7 @@ bool PlaybackControllerStub::GetPosition(double& seconds)
 bool PlaybackControllerStub::SetPosition(double seconds)
 {
     m_Position = seconds;
-    m_PositionGiven = true;
+    Notify(EVENT_SEEK_COMPLETE);
     return true;
 }
 
@@ -105,13 +104,6 @@ bool PlaybackControllerStub::GetPlaybackRate(double& rate)
 {
     rate = m_PlaybackRate;
     return true;
-}
-
-bool PlaybackControllerStub::TakePositionGiven()
-{
-    const bool given = m_PositionGiven;
-    m_PositionGiven = false;
-    return given;
 }
 
 void PlaybackControllerStub::Notify(PlaybackEvents event)

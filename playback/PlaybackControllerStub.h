@@ -2,7 +2,8 @@
 // The controller an element's proxy talks to while the element does not
 // own the player: it records the settings so that the proxy can hand them
 // to the real controller at the takeover, answers from what it recorded,
-// and reports success for everything. No lock: only its proxy reaches it,
+// and reports success for everything: a seek completes at once, since the
+// position is recorded where the element's media will start. No lock: only its proxy reaches it,
 // under the proxies' class-wide lock.
 #ifndef PLAYBACK_PLAYBACKCONTROLLERSTUB_H
 #define PLAYBACK_PLAYBACKCONTROLLERSTUB_H
@@ -30,9 +31,6 @@ public:
     bool GetPlaybackWindow(OVB_Rect& first, OVB_Rect& second);
     bool GetVolume(double& volume);
     bool GetPlaybackRate(double& rate);
-    // Whether the element asked for a position since the last call: its
-    // g_set_position still owes it a "seek complete".
-    bool TakePositionGiven();
     void Notify(PlaybackEvents event);
 
     static const OVB_Rect NULL_RECTANGLE;
@@ -44,7 +42,6 @@ private:
     double m_Volume;
     double m_Position;
     double m_PlaybackRate;
-    bool m_PositionGiven;
     PlaybackEventHandler m_EventHandler;
     void* m_EventUserData;
 };

@@ -82,8 +82,6 @@ struct HandOver {
     std::function<void(PlaybackControllerProxy&)> settings;
     CallList handed;
     std::string url;
-    // Where among the handed settings the element registers.
-    size_t registration;
     EventList events;
 };
 
@@ -95,10 +93,9 @@ void PrintTo(const HandOver& handOver, std::ostream* out)
 class HandOverTest : public PlaybackTest, public ::testing::WithParamInterface<HandOver> {};
 
 // The settings go over in a fixed order whatever order they were given in,
-// and the element registers last; an element that gave a position
-// registers before it, so that its seek's one "seek complete" (at once:
-// the player is stopped) reaches it, while the 0.0 of an element that gave
-// none reaches no element.
+// and the element registers last: the "seek complete" of the position
+// handed to a stopped player reaches no element, which heard its seek's
+// one "seek complete" from its stub.
 TEST_P(HandOverTest, SettingsReachTheControllerInOrderThenRegistrationThenPlay)
 {
     Element element;
@@ -108,7 +105,7 @@ TEST_P(HandOverTest, SettingsReachTheControllerInOrderThenRegistrationThenPlay)
     StderrCapture capture;
     EXPECT_TRUE(element.proxy.Play());
     CallList expected = GetParam().handed;
-    expected.insert(expected.begin() + GetParam().registration, Registration(element.proxy));
+    expected.push_back(Registration(element.proxy));
     expected.push_back("PlaybackController::Play: ");
     expected.push_back("PlaybackController::Play: '" + GetParam().url + "'");
     EXPECT_EQ(expected, Trace(capture, CONTROLLER));
@@ -133,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Proxy, HandOverTest,
             { "PlaybackController::SetPlaybackUrl: 'http://media/a.mp4'",
                 "PlaybackController::SetPlaybackWindow: 1/2/3/4 5/6/7/8", "PlaybackController::SetVolume: 0.500000",
                 "PlaybackController::SetPosition: 12.000000", "PlaybackController::SetPlaybackRate: 2.000000" },
-            "http://media/a.mp4", 3, EventList { SEEKED } },
+            "http://media/a.mp4", EventList { SEEKED } },
         HandOver { "nothing given", [](PlaybackControllerProxy&) {},
             { "PlaybackController::SetPlaybackUrl: ''", "PlaybackController::SetPlaybackWindow: 0/0/0/0 0/0/0/0",
                 "PlaybackController::SetVolume: 1.000000", "PlaybackController::SetPosition: 0.000000",
                 "PlaybackController::SetPlaybackRate: 1.000000" },
-            "", 5, EventList {} }));
+            "", EventList {} }));
 
 // A reports where its own stub left it, not where its playback stopped.
 TEST_F(PlaybackTest, SecondElementTakesThePlayerFromTheFirst)
