@@ -411,9 +411,10 @@ bool PlaybackController::SetPosition(double seconds)
 }
 
 // When "seek complete" comes, one per seek the browser asks for:
-// - a seek the player takes now completes at the first "playing" that it
-//   reports after it was seeking for it (a "playing" it made before it
-//   took the seek says nothing about the seek);
+// - a seek the player takes now completes at the first "playing" or
+//   "paused" that it reports after it was seeking (or buffering) for it (a
+//   "playing" it made before it took the seek says nothing about the
+//   seek); an owner that loses the player meanwhile gets it at once;
 // - a seek the player cannot take now (it is paused, still starting,
 //   still seeking an earlier position, or the media ended) is kept, and
 //   completes at once, as a refused one does; the player goes to the
@@ -473,9 +474,9 @@ void PlaybackController::ApplyKeptPosition()
 
 // The player may deliver a report some time after it made it, so a
 // report queued after the seek was accepted can still be older than the
-// seek. The seek is under way once a report queued after the acceptance
-// shows the player seeking; the "playing" after that tells that it got
-// there.
+// seek. The seek is under way once a report queued from the seek's call
+// on shows the player seeking or buffering; the "playing" or "paused"
+// after that tells that it got there.
 void PlaybackController::NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next)
 {
     // Some players only buffer for a seek and never report "seeking".
