@@ -337,7 +337,7 @@ bool PlaybackController::Pause()
         bool live = false;
         IsLiveStream(live);
         m_PlayState = PLAY_STATE_PAUSED;
-        const int result = KeepIfBusy(live ? Api().Stop() : PausePlayer());
+        const int result = KeepIfBusy(live ? StopLiveStream() : PausePlayer());
         return RestoreRequestIfRefused(result, PLAY_STATE_PAUSED, PLAY_STATE_PLAYING) == STB_OK;
     }
     default:
@@ -356,7 +356,18 @@ int PlaybackController::PausePlayer()
         return paused;
     }
     DetectLiveStream();
-    return m_IsLiveStream ? Api().Stop() : paused;
+    return m_IsLiveStream ? StopLiveStream() : paused;
+}
+
+// The pause of a live stream: a seek still under way ends with the
+// stream, and completes.
+int PlaybackController::StopLiveStream()
+{
+    const int result = Api().Stop();
+    if (result == STB_OK) {
+        CompleteSupersededSeek();
+    }
+    return result;
 }
 
 // The adapter refuses to stop in some states and waits in others, so the
@@ -795,7 +806,7 @@ void PlaybackController::ReactToPlaying()
 void PlaybackController::PauseAsAsked()
 {
     if (m_IsLiveStream) {
-        Api().Stop();
+        StopLiveStream();
     } else {
         Api().Pause();
     }

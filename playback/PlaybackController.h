@@ -96,6 +96,7 @@ private:
     bool IsBusy(int result, bool starting);
     int RestoreRequestIfRefused(int result, int requested, int previous);
     int PausePlayer();
+    int StopLiveStream();
     void PauseAsAsked();
     void KeepPosition(double seconds);
     void ApplyKeptPosition();
