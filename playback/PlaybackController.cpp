@@ -802,13 +802,14 @@ void PlaybackController::ReactToPlaying()
     }
 }
 
-// A live stream cannot pause: its pause is a stop.
+// A live stream cannot pause: its pause is a stop. The player's refusal
+// tells of a live stream whose pausability could not be read at its start.
 void PlaybackController::PauseAsAsked()
 {
     if (m_IsLiveStream) {
         StopLiveStream();
     } else {
-        Api().Pause();
+        PausePlayer();
     }
 }
 
