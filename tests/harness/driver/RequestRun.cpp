@@ -23,6 +23,10 @@ const long long STOP_CALL_BOUND_MS = 31000 + CALL_BOUND_MS;
 // The player settles in quarter seconds, for at most a minute.
 const long long SETTLE_STEP_MS = 250;
 const int SETTLE_STEPS = 240;
+// The adapter's queue holds 100 reports: the dispatch thread delivers
+// before a step once this many wait, since a report the queue refuses
+// cannot be acted on.
+const long long REPORTS_BEFORE_DELIVERY = 50;
 
 enum Step { PLAY, PLAY_TOO, PAUSE, SEEK, VOLUME, RECTANGLE, RENEW, MEDIA_END, TIME, DRAIN, TIMING, STEP_KINDS };
 
@@ -59,6 +63,7 @@ struct RequestRun::State {
     Request m_Request = NO_REQUEST;
     long long m_RequestMark = 0;
     int m_Elements = 0;
+    long long m_ReportsDelivered = 0;
     std::vector<std::string> m_Failures;
     std::ostringstream m_Steps;
 
@@ -236,8 +241,18 @@ struct RequestRun::State {
         }
     }
 
+    void Deliver()
+    {
+        DispatchControl::Drain();
+        m_ReportsDelivered = m_Player->Reports();
+    }
+
     void Perform(CommandDecoder& bytes)
     {
+        if (m_Player->Reports() - m_ReportsDelivered >= REPORTS_BEFORE_DELIVERY) {
+            m_Steps << "dispatch (the queue fills)\n";
+            Deliver();
+        }
         const int step = bytes.Byte() % STEP_KINDS;
         const int slot = bytes.Byte() % SLOTS;
         const uint8_t value = bytes.Byte();
@@ -279,7 +294,7 @@ struct RequestRun::State {
             return;
         case DRAIN:
             m_Steps << "dispatch\n";
-            DispatchControl::Drain();
+            Deliver();
             return;
         default: {
             const int delay = DELAYS_MS[value % (sizeof DELAYS_MS / sizeof DELAYS_MS[0])];
@@ -299,9 +314,9 @@ struct RequestRun::State {
         int quiet = 0;
         for (int step = 0; step < SETTLE_STEPS && quiet < 8; ++step) {
             const long long events = EventCount();
-            DispatchControl::Drain();
+            Deliver();
             m_Time.Advance(SETTLE_STEP_MS);
-            DispatchControl::Drain();
+            Deliver();
             quiet = m_Player->MovesToCome() == 0 && EventCount() == events ? quiet + 1 : 0;
         }
         if (quiet < 8) {

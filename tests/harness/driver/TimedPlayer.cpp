@@ -17,6 +17,16 @@ struct TimedPlayer::Moves {
     // When the last move scheduled for the current transition falls due.
     std::atomic<long long> m_LastMoveMs { 0 };
     std::atomic<bool> m_Live { false };
+    std::atomic<long long> m_Reports { 0 };
+
+    void MoveTo(int next, int event)
+    {
+        FakePlayer& player = FakePlayer::Get();
+        const int previous = player.State();
+        player.SetState(next);
+        player.Report(previous, next, event);
+        ++m_Reports;
+    }
 };
 
 TimedPlayer::TimedPlayer(VirtualTime& time)
@@ -49,6 +59,11 @@ void TimedPlayer::SetSeekShowsSeeking(bool seeking)
 int TimedPlayer::MovesToCome() const
 {
     return m_Moves->m_ToCome;
+}
+
+long long TimedPlayer::Reports() const
+{
+    return m_Moves->m_Reports;
 }
 
 void TimedPlayer::EndMedia()
@@ -113,10 +128,7 @@ void TimedPlayer::MoveNow(int next, int event)
 {
     ++m_Moves->m_Generation;
     m_Moves->m_LastMoveMs = m_Time.NowMs();
-    FakePlayer& player = FakePlayer::Get();
-    const int previous = player.State();
-    player.SetState(next);
-    player.Report(previous, next, event);
+    m_Moves->MoveTo(next, event);
 }
 
 void TimedPlayer::MoveLater(int next, int event)
@@ -128,12 +140,8 @@ void TimedPlayer::MoveLater(int next, int event)
     ++moves->m_ToCome;
     m_Time.At(due, [moves, generation, next, event] {
         --moves->m_ToCome;
-        if (moves->m_Generation != generation) {
-            return;
+        if (moves->m_Generation == generation) {
+            moves->MoveTo(next, event);
         }
-        FakePlayer& player = FakePlayer::Get();
-        const int previous = player.State();
-        player.SetState(next);
-        player.Report(previous, next, event);
     });
 }

@@ -12,6 +12,9 @@
 //   player.EndMedia();          // a playing media ends
 //   while (player.MovesToCome() > 0) { time.Advance(1000); }
 //
+// The player reports each move into the adapter's queue, which holds 100:
+// a run lets the dispatch thread deliver before it fills.
+//
 // A move belongs to the transition that scheduled it: a later transition
 // cancels the moves still to come.
 #ifndef TESTS_HARNESS_TIMEDPLAYER_H
@@ -37,6 +40,8 @@ public:
     // The playing media ends: the player closes it, then stops.
     void EndMedia();
     int MovesToCome() const;
+    // Reports made so far.
+    long long Reports() const;
 
 private:
     struct Moves;
