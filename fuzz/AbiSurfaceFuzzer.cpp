@@ -194,8 +194,12 @@ public:
         case 6:
             return Query(m_Table.get_position(handle, outputs % 4 == 0 ? nullptr : &seconds), live, outputs % 4 == 0,
                 "g_get_position");
-        case 7:
-            return ExpectLiveResult(m_Table.set_position(handle, bytes.Int32() / 7.0), live, "g_set_position");
+        case 7: {
+            m_Audit.Seeking(handle);
+            const int result = m_Table.set_position(handle, bytes.Int32() / 7.0);
+            m_Audit.Sought();
+            return ExpectLiveResult(result, live, "g_set_position");
+        }
         case 8:
             return Query(m_Table.get_duration(handle, outputs % 4 == 0 ? nullptr : &seconds), live, outputs % 4 == 0,
                 "g_get_duration");

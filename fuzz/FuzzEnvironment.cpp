@@ -34,13 +34,18 @@ void InitializeAndShutDown(VideoBackendFuncs& table)
 
 } // namespace
 
+// Installed before the first thread of the plug-in, for the whole run.
+// No real time per sleep: a stop loop of 301 attempts would otherwise
+// cost every input that reaches one about 60 ms.
+VirtualTime& FuzzEnvironment::Time()
+{
+    static VirtualTime* const time = new VirtualTime(1000000000, 0);
+    return *time;
+}
+
 void FuzzEnvironment::StartInput()
 {
-    // Installed before the first thread of the plug-in, for the whole run.
-    // No real time per sleep: a stop loop of 301 attempts would otherwise
-    // cost every input that reaches one about 60 ms.
-    static VirtualTime* const time = new VirtualTime(1000000000, 0);
-    static const bool lockStep = (DispatchControl::Install(*time), true);
+    static const bool lockStep = (DispatchControl::Install(Time()), true);
     (void)lockStep;
     FakePlayer::Get().Reset();
     DispatchControl::WatchPlayer();

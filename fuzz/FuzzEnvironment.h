@@ -23,11 +23,15 @@
 
 #include "ovb_backend.h"
 
+class VirtualTime;
+
 class FuzzEnvironment {
 public:
     // Virtual time and lock-step on first use; the fake player back to its
     // defaults.
     static void StartInput();
+    // The virtual time of the whole run.
+    static VirtualTime& Time();
     // The backend table, filled once by a VideoInitialize whose browser
     // record notifies the current EventAudit; the controller that it made
     // is destroyed again, so each input starts without one.

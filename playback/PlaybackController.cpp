@@ -52,6 +52,34 @@ const useconds_t STOP_RETRY_INTERVAL_US = 100000;
 // never gets there is given up after about 31 s, not 301 times 3.1 s.
 const int STOP_BUDGET = 301;
 const int TIMED_OUT_STOP_COST = 31;
+// How long a start kept for a player that is still closing may be refused
+// as "not now" once the player reported "stopped".
+const long long KEPT_REQUEST_BOUND_MS = 3000;
+
+const char* const REACTION_SIGNATURE = "void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState, "
+                                       "vornstbapi_playbackState, vornstbapi_playbackEvent)";
+
+long long NowMs()
+{
+    struct timespec now;
+    SystemTime::ReadMonotonicClock(&now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool IsErrorEvent(vornstbapi_playbackEvent event)
+{
+    switch (event) {
+    case VORNSTBAPI_EVENT_ERROR_MEDIA_FORMAT_NOT_SUPPORTED:
+    case VORNSTBAPI_EVENT_ERROR_INTERNAL_ERROR:
+    case VORNSTBAPI_EVENT_ERROR_MEDIA_READ_FAILED:
+    case VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED:
+    case VORNSTBAPI_EVENT_ERROR_MEDIA_PROTOCOL_NOT_SUPPORTED:
+    case VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED:
+        return true;
+    default:
+        return false;
+    }
+}
 
 int WholeSeconds(double seconds)
 {
@@ -121,6 +149,8 @@ PlaybackController::PlaybackController()
     , m_PlaybackMark(0)
     , m_SeekMark(0)
     , m_SeekUnderway(false)
+    , m_StartKept(false)
+    , m_StartRefusedSinceMs(0)
 {
     static const char* const SIGNATURE = "PlaybackController::PlaybackController()";
     Log::Verbose(SIGNATURE, ": ");
@@ -137,7 +167,14 @@ PlaybackController::~PlaybackController()
 void PlaybackController::SetPlaybackUrl(std::string url)
 {
     Log::Info("virtual void PlaybackController::SetPlaybackUrl(std::string)", ": '%s'", url.c_str());
+    MutexLocker lock(&m_UrlMutex);
     m_PlaybackUrl = url;
+}
+
+std::string PlaybackController::PlaybackUrl() const
+{
+    MutexLocker lock(&m_UrlMutex);
+    return m_PlaybackUrl;
 }
 
 bool PlaybackController::Play()
@@ -145,7 +182,7 @@ bool PlaybackController::Play()
     static const char* const SIGNATURE = "virtual bool PlaybackController::Play()";
     Log::Verbose(SIGNATURE, ": ");
     MutexLocker lock(&m_PlayMutex);
-    Log::Info(SIGNATURE, ": '%s'", m_PlaybackUrl.c_str());
+    Log::Info(SIGNATURE, ": '%s'", PlaybackUrl().c_str());
     switch (m_PlayState.load()) {
     case PLAY_STATE_PLAYING:
         return true;
@@ -156,16 +193,33 @@ bool PlaybackController::Play()
     }
 }
 
-// The play state is set before the adapter is called: it is what the
-// browser asked for. A start that the player refused goes back to the
-// state before, so that the next Play asks the player again; one that only
-// timed out may still happen and keeps it.
+// The browser's last request wins. For the element that owns the player,
+// m_PlayState holds what the browser last asked for (playing or paused)
+// and m_PendingPosition the position it last asked for; the controller
+// brings the player there at the first report that makes it possible:
+// - a command the player takes at once is done at once;
+// - a command the player cannot take only because it is busy (the
+//   adapter answers "not in this state": still starting, buffering,
+//   seeking, or closing after a stop or the end) is kept and reported as
+//   done. The reactions finish it: a "playing" pauses (or, for a live
+//   stream, stops) a player asked to pause, a "paused" resumes one asked
+//   to play, a "stopped" starts a start kept for a closing player, a
+//   "playing" seeks a kept position;
+// - a command the media or the player refuses for good leaves the
+//   request as it was before it, so the next command asks again;
+// - a command that only timed out may still happen and is kept;
+// - a kept start that the player still refuses as "not now" 3 s after it
+//   first reported "stopped" is given up with one [ERROR] line.
+// Each g_set_position owes one "seek complete": a seek the player took
+// completes once it was seeking (or buffering) for it and plays or pauses
+// again; a kept or refused one completes at once; an owner that loses
+// the player gets the one still owed before the next owner's start.
 int PlaybackController::StartPlayback()
 {
     const int previous = m_PlayState;
     m_IsLiveStream = false;
     m_PlayState = PLAY_STATE_PLAYING;
-    return RestoreStateIfRefused(PlayUrl(), previous);
+    return RestoreRequestIfRefused(StartOrKeepStart(), PLAY_STATE_PLAYING, previous);
 }
 
 // A live stream was stopped by the pause, so it starts again from its URL
@@ -175,24 +229,102 @@ int PlaybackController::ContinuePlayback()
     bool live = false;
     IsLiveStream(live);
     m_PlayState = PLAY_STATE_PLAYING;
-    return RestoreStateIfRefused(live ? PlayUrl() : Api().Resume(), PLAY_STATE_PAUSED);
+    const int result = live ? StartOrKeepStart() : KeepIfBusy(Api().Resume());
+    return RestoreRequestIfRefused(result, PLAY_STATE_PLAYING, PLAY_STATE_PAUSED);
 }
 
-// Only a "playing" set by this start goes back: a Stop meanwhile stays.
-int PlaybackController::RestoreStateIfRefused(int result, int previous)
+// Only a request set by this command goes back: a Stop or another
+// command meanwhile stays.
+int PlaybackController::RestoreRequestIfRefused(int result, int requested, int previous)
 {
-    int playing = PLAY_STATE_PLAYING;
     if (result != STB_OK && result != STB_TIMEOUT) {
-        m_PlayState.compare_exchange_strong(playing, previous);
+        m_PlayState.compare_exchange_strong(requested, previous);
     }
     return result;
+}
+
+// The adapter starts only a stopped player: one still closing the media
+// before gets the start when it reports "stopped".
+int PlaybackController::StartOrKeepStart()
+{
+    const int result = PlayUrl();
+    if (!IsBusy(result, true)) {
+        return result;
+    }
+    m_StartRefusedSinceMs = 0;
+    m_StartKept = true;
+    return STB_OK;
+}
+
+int PlaybackController::KeepIfBusy(int result)
+{
+    return IsBusy(result, false) ? STB_OK : result;
+}
+
+// Whether the adapter refused a command only because the player is busy:
+// closing the media, or, for a resume, a pause or a stop, still starting,
+// buffering or seeking (a resume also finds a player that is playing
+// already, its pause never having reached it), or stopped with a start
+// kept. A start finds anything but a closing player refused, as another
+// media of the player would be.
+bool PlaybackController::IsBusy(int result, bool starting)
+{
+    if (result != STB_INVALID_STATE) {
+        return false;
+    }
+    vornstbapi_playbackState state = UNREAD_STATE;
+    if (Api().GetPlaybackState(&state) != STB_OK) {
+        return false;
+    }
+    switch (state) {
+    case VORNSTBAPI_STATE_FINISHED:
+    case VORNSTBAPI_STATE_DEINITIALIZING:
+        return true;
+    case VORNSTBAPI_STATE_INITIALIZING:
+    case VORNSTBAPI_STATE_BUFFERING:
+    case VORNSTBAPI_STATE_SEEKING:
+    case VORNSTBAPI_STATE_PLAYING:
+        return !starting;
+    case VORNSTBAPI_STATE_STOPPED:
+        return !starting && m_StartKept;
+    default:
+        return false;
+    }
 }
 
 // The reports queued so far are about the media before this start.
 int PlaybackController::PlayUrl()
 {
     m_PlaybackMark = Api().LastQueuedReport();
-    return Api().Play(m_PlaybackUrl.c_str());
+    return Api().Play(PlaybackUrl().c_str());
+}
+
+// Taken with m_PlayMutex, so that it never overlaps a Play, and a Stop
+// that cleared m_StartKept waits for a start already under way and then
+// stops it.
+void PlaybackController::StartIfKept()
+{
+    MutexLocker lock(&m_PlayMutex);
+    if (!m_StartKept.exchange(false)) {
+        return;
+    }
+    const int result = PlayUrl();
+    if (result == STB_OK || result == STB_TIMEOUT) {
+        return;
+    }
+    const long long now = NowMs();
+    if (result == STB_INVALID_STATE) {
+        if (m_StartRefusedSinceMs == 0) {
+            m_StartRefusedSinceMs = now;
+        }
+        if (now - m_StartRefusedSinceMs < KEPT_REQUEST_BOUND_MS) {
+            m_StartKept = true;
+            return;
+        }
+    }
+    Log::Error(REACTION_SIGNATURE, ": gave up the browser's request to play '%s': the player would not start it (%d)",
+        PlaybackUrl().c_str(), result);
+    m_PlayState = PLAY_STATE_ENDED;
 }
 
 bool PlaybackController::Pause()
@@ -205,11 +337,8 @@ bool PlaybackController::Pause()
         bool live = false;
         IsLiveStream(live);
         m_PlayState = PLAY_STATE_PAUSED;
-        if (live) {
-            return Api().Stop() == STB_OK;
-        }
-        const int paused = Api().Pause();
-        return paused == STB_OK || StopIfRefusedAsLive(paused);
+        const int result = KeepIfBusy(live ? StopLiveStream() : PausePlayer());
+        return RestoreRequestIfRefused(result, PLAY_STATE_PAUSED, PLAY_STATE_PLAYING) == STB_OK;
     }
     default:
         return false;
@@ -220,13 +349,25 @@ bool PlaybackController::Pause()
 // dispatch thread has asked whether the media is live. The player's "the
 // media cannot do that" then answers the question, and a live stream is
 // stopped as every later pause of it would be.
-bool PlaybackController::StopIfRefusedAsLive(int pauseResult)
+int PlaybackController::PausePlayer()
 {
-    if (pauseResult != STB_LIB_ERROR_1001) {
-        return false;
+    const int paused = Api().Pause();
+    if (paused != STB_LIB_ERROR_1001) {
+        return paused;
     }
     DetectLiveStream();
-    return m_IsLiveStream && Api().Stop() == STB_OK;
+    return m_IsLiveStream ? StopLiveStream() : paused;
+}
+
+// The pause of a live stream: a seek still under way ends with the
+// stream, and completes.
+int PlaybackController::StopLiveStream()
+{
+    const int result = Api().Stop();
+    if (result == STB_OK) {
+        CompleteSupersededSeek();
+    }
+    return result;
 }
 
 // The adapter refuses to stop in some states and waits in others, so the
@@ -241,6 +382,10 @@ bool PlaybackController::Stop()
     m_PlayState = PLAY_STATE_IDLE;
     m_PositionPending = false;
     m_SeekCompletePending = false;
+    {
+        MutexLocker lock(&m_PlayMutex);
+        m_StartKept = false;
+    }
     for (int spent = 0;;) {
         const int result = Api().Stop();
         SystemTime::Sleep(STOP_RETRY_INTERVAL_US);
@@ -277,9 +422,10 @@ bool PlaybackController::SetPosition(double seconds)
 }
 
 // When "seek complete" comes, one per seek the browser asks for:
-// - a seek the player takes now completes at the first "playing" that it
-//   reports after it was seeking for it (a "playing" it made before it
-//   took the seek says nothing about the seek);
+// - a seek the player takes now completes at the first "playing" or
+//   "paused" that it reports after it was seeking (or buffering) for it (a
+//   "playing" it made before it took the seek says nothing about the
+//   seek); an owner that loses the player meanwhile gets it at once;
 // - a seek the player cannot take now (it is paused, still starting,
 //   still seeking an earlier position, or the media ended) is kept, and
 //   completes at once, as a refused one does; the player goes to the
@@ -291,12 +437,15 @@ bool PlaybackController::SetPosition(double seconds)
 // reported.
 bool PlaybackController::SetPositionImpl(double seconds)
 {
+    // A player may report its first move for the seek before the call
+    // returns.
+    const unsigned long mark = Api().LastQueuedReport();
     const int result = Api().SetPositionInSeconds(WholeSeconds(seconds));
     if (result == STB_OK) {
         CompleteSupersededSeek();
         m_PendingPosition = seconds;
         m_PositionPending = false;
-        m_SeekMark = Api().LastQueuedReport();
+        m_SeekMark = mark;
         m_SeekUnderway = false;
         m_SeekCompletePending = true;
         return true;
@@ -336,12 +485,14 @@ void PlaybackController::ApplyKeptPosition()
 
 // The player may deliver a report some time after it made it, so a
 // report queued after the seek was accepted can still be older than the
-// seek. The seek is under way once a report queued after the acceptance
-// shows the player seeking; the "playing" after that tells that it got
-// there.
+// seek. The seek is under way once a report queued from the seek's call
+// on shows the player seeking or buffering; the "playing" or "paused"
+// after that tells that it got there.
 void PlaybackController::NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next)
 {
-    const bool seeking = previous == VORNSTBAPI_STATE_SEEKING || next == VORNSTBAPI_STATE_SEEKING;
+    // Some players only buffer for a seek and never report "seeking".
+    const bool seeking = previous == VORNSTBAPI_STATE_SEEKING || next == VORNSTBAPI_STATE_SEEKING
+        || next == VORNSTBAPI_STATE_BUFFERING;
     if (seeking && m_SeekCompletePending && IsMadeAfter(m_SeekMark)) {
         m_SeekUnderway = true;
     }
@@ -354,6 +505,13 @@ void PlaybackController::CompleteSupersededSeek()
     if (m_SeekCompletePending.exchange(false)) {
         Notify(EVENT_SEEK_COMPLETE);
     }
+}
+
+// The owner is about to lose the player: the seek it still waits for
+// completes now, while its handler is registered.
+void PlaybackController::CompleteOwedSeek()
+{
+    CompleteSupersededSeek();
 }
 
 void PlaybackController::CompleteSeek()
@@ -559,6 +717,10 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
                  "vornstbapi_playbackState, vornstbapi_playbackEvent)",
         ": '%s' '%s' '%s'", VornPlaybackStateString(previous), VornPlaybackStateString(next),
         VornPlaybackEventString(event));
+    if (IsErrorEvent(event)) {
+        Log::Error(REACTION_SIGNATURE, ": player reported '%s' for '%s'", VornPlaybackEventString(event),
+            PlaybackUrl().c_str());
+    }
     if (event == VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED) {
         ReadLength();
     }
@@ -575,14 +737,18 @@ void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState previous
         }
         break;
     case VORNSTBAPI_STATE_PAUSED:
+        CompleteSeek();
         if (m_PlayState == PLAY_STATE_PLAYING) {
             Api().Resume();
         }
         break;
     case VORNSTBAPI_STATE_DEINITIALIZING:
-        if (IsOfCurrentPlayback()) {
+        if (IsOfCurrentPlayback() && !m_StartKept) {
             ReactToDeinitializing(event);
         }
+        break;
+    case VORNSTBAPI_STATE_STOPPED:
+        StartIfKept();
         break;
     default:
         break;
@@ -632,7 +798,18 @@ void PlaybackController::ReactToPlaying()
     CompleteSeek();
     ApplyKeptPosition();
     if (m_PlayState == PLAY_STATE_PAUSED) {
-        Api().Pause();
+        PauseAsAsked();
+    }
+}
+
+// A live stream cannot pause: its pause is a stop. The player's refusal
+// tells of a live stream whose pausability could not be read at its start.
+void PlaybackController::PauseAsAsked()
+{
+    if (m_IsLiveStream) {
+        StopLiveStream();
+    } else {
+        PausePlayer();
     }
 }
 

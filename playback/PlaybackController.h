@@ -13,7 +13,11 @@
 // - The adapter's dispatch thread runs PlaybackEventCallback, the reaction
 //   to the player's reports, with the adapter's callback lock held.
 // - m_PlayMutex is held by Play for its whole run, transition wait
-//   included, so two starts never overlap. Taken before the adapter's locks.
+//   included, and by the dispatch thread's start of a kept start, so two
+//   starts never overlap; Stop takes it to drop a kept start. Taken
+//   before the adapter's lock; the dispatch thread takes it after the
+//   adapter's callback lock, which no thread holding it waits for.
+// - m_UrlMutex guards the URL, which both threads read.
 // - m_HandlerMutex guards the handler and its user pointer; Notify holds it
 //   while the handler runs, so a handler replaced by a registration is
 //   neither running nor called again once the registration returns. Taken
@@ -65,6 +69,9 @@ public:
     void PlaybackEventCallback(vornstbapi_playbackState previous, vornstbapi_playbackState next,
         vornstbapi_playbackEvent event);
     void Notify(PlaybackEvents event);
+    // Raises the "seek complete" that the owner still waits for, before
+    // the owner loses the player.
+    void CompleteOwedSeek();
 
     static const OVB_Rect NULL_RECTANGLE;
 
@@ -78,13 +85,20 @@ private:
     bool IsPlaybackActive(bool& active);
     static bool IsPlaybackActiveImpl(vornstbapi_playbackState state);
     bool IsLiveStream(bool& live);
-    bool StopIfRefusedAsLive(int pauseResult);
     void DetectLiveStream();
 
+    std::string PlaybackUrl() const;
     int StartPlayback();
     int ContinuePlayback();
+    int StartOrKeepStart();
     int PlayUrl();
-    int RestoreStateIfRefused(int result, int previous);
+    void StartIfKept();
+    int KeepIfBusy(int result);
+    bool IsBusy(int result, bool starting);
+    int RestoreRequestIfRefused(int result, int requested, int previous);
+    int PausePlayer();
+    int StopLiveStream();
+    void PauseAsAsked();
     void KeepPosition(double seconds);
     void ApplyKeptPosition();
     void NoteSeekUnderway(vornstbapi_playbackState previous, vornstbapi_playbackState next);
@@ -99,6 +113,7 @@ private:
     void ReadLength();
 
     std::string m_PlaybackUrl;
+    mutable Mutex m_UrlMutex;
     OVB_Rect m_FirstRect;
     OVB_Rect m_SecondRect;
     Mutex m_PlayMutex;
@@ -122,6 +137,10 @@ private:
     std::atomic<unsigned long> m_SeekMark;
     // A report queued after that acceptance showed the player seeking.
     std::atomic<bool> m_SeekUnderway;
+    // A start kept for a player still closing the media before, and since
+    // when the player refuses it after it reported "stopped" (0: not yet).
+    std::atomic<bool> m_StartKept;
+    std::atomic<long long> m_StartRefusedSinceMs;
 
     static std::atomic<IPlaybackController*> m_Instance;
     static std::atomic<bool> m_UnderConstruction;

@@ -139,6 +139,9 @@ void PlaybackControllerProxy::MakeCurrentProxyActive()
     if (IsActivated()) {
         return;
     }
+    if (m_ActiveProxy != nullptr) {
+        m_ActiveProxy->CompleteOwedSeek();
+    }
     ReleaseActiveProxy();
     Activate();
     if (m_Controller != &m_Stub) {
@@ -147,7 +150,7 @@ void PlaybackControllerProxy::MakeCurrentProxyActive()
 }
 
 // The handler is registered last, so events that the settings raise on the
-// way reach no proxy.
+// way reach no proxy: the element's seek on its stub has completed there.
 void PlaybackControllerProxy::Activate()
 {
     static const char* const SIGNATURE = "void PlaybackControllerProxy::Activate()";
@@ -184,8 +187,16 @@ void PlaybackControllerProxy::Activate()
     controller->RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
 }
 
+void PlaybackControllerProxy::CompleteOwedSeek()
+{
+    PlaybackController* controller = dynamic_cast<PlaybackController*>(m_Controller);
+    if (controller != nullptr) {
+        controller->CompleteOwedSeek();
+    }
+}
+
 // Nothing is copied back into the stub: it keeps what it recorded before
-// the takeover.
+// the takeover, and reports to the element again.
 void PlaybackControllerProxy::Reset()
 {
     Log::Verbose("void PlaybackControllerProxy::Reset()", ": ");
@@ -193,6 +204,7 @@ void PlaybackControllerProxy::Reset()
     m_Controller->RegisterPlaybackEventHandler(nullptr, nullptr);
     Stop();
     m_Controller = &m_Stub;
+    m_Stub.RegisterPlaybackEventHandler(PlaybackEventHandlerProc, this);
 }
 
 // The one place that takes the player from its owner (the hand-over, the

@@ -67,6 +67,8 @@ public:
     void MakeCurrentProxyActive();
     void Activate();
     void Reset();
+    // The owner's seek still under way completes before a hand-over.
+    void CompleteOwedSeek();
     void Notify(PlaybackEvents event);
     static void PlaybackEventHandlerProc(PlaybackEvents& event, void* user);
 

@@ -66,6 +66,7 @@ bool PlaybackControllerStub::GetPosition(double& seconds)
 bool PlaybackControllerStub::SetPosition(double seconds)
 {
     m_Position = seconds;
+    Notify(EVENT_SEEK_COMPLETE);
     return true;
 }
 

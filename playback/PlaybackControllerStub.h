@@ -2,7 +2,8 @@
 // The controller an element's proxy talks to while the element does not
 // own the player: it records the settings so that the proxy can hand them
 // to the real controller at the takeover, answers from what it recorded,
-// and reports success for everything. No lock: only its proxy reaches it,
+// and reports success for everything: a seek completes at once, since the
+// position is recorded where the element's media will start. No lock: only its proxy reaches it,
 // under the proxies' class-wide lock.
 #ifndef PLAYBACK_PLAYBACKCONTROLLERSTUB_H
 #define PLAYBACK_PLAYBACKCONTROLLERSTUB_H

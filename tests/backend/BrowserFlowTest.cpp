@@ -17,7 +17,9 @@
 #include "BackendTest.h"
 #include "PlayerScript.h"
 #include "RecordingBrowser.h"
+#include "StderrCapture.h"
 #include "TestElement.h"
+#include "support/LogSettings.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ const int RESIZE = OVB_EVENT_VIDEO_RESIZE;
 const int DURATION = OVB_EVENT_DURATION_CHANGE;
 const int SEEKED = OVB_EVENT_SEEK_COMPLETE;
 const int ENDED = OVB_EVENT_PLAYBACK_END;
+
+const char* const REACTION = "void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState, "
+                             "vornstbapi_playbackState, vornstbapi_playbackEvent)";
 
 typedef std::vector<int> Types;
 typedef std::vector<std::string> Calls;
@@ -220,7 +225,9 @@ void PrintTo(const EarlyPositionCase& flow, std::ostream* out)
 class EarlyPositionTest : public BrowserFlowTest, public ::testing::WithParamInterface<EarlyPositionCase> {};
 
 // A position given before the element first plays is where its media
-// starts, whether or not another element had the player before.
+// starts, whether or not another element had the player before, and its
+// "seek complete" reaches the element (at once: the player cannot seek
+// before it plays).
 TEST_P(EarlyPositionTest, IsAppliedOnceThePlayerFirstPlays)
 {
     TestElement other(m_Table);
@@ -238,7 +245,7 @@ TEST_P(EarlyPositionTest, IsAppliedOnceThePlayerFirstPlays)
     ReportStart();
     Settle();
     EXPECT_EQ(Calls { "vornstbapi_setPositionInSeconds(42)" }, Player().CallsTo("vornstbapi_setPositionInSeconds"));
-    EXPECT_EQ((Types { RESIZE, RESIZE, DURATION, SEEKED }), RecordingBrowser::TypesFor(element.Handle()));
+    EXPECT_EQ((Types { RESIZE, SEEKED, RESIZE, DURATION, SEEKED }), RecordingBrowser::TypesFor(element.Handle()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, EarlyPositionTest,
@@ -341,31 +348,341 @@ INSTANTIATE_TEST_SUITE_P(Flows, KeptSeekTest,
 
 // ---- Seeks after the end -------------------------------------------------
 
-// The player still deinitialises when "playback end" arrives, so the
-// restart that the seek asks for is refused; the seek completes all the
-// same, and the element's next play starts the media from there.
-TEST_F(BrowserFlowTest, SeekWhileThePlayerStillDeinitializesPlaysOnFromThereAtTheNextPlay)
+struct LoopCase {
+    const char* name;
+    // The player is still closing the media when "playback end" arrives.
+    bool stillDeinitializing;
+};
+
+void PrintTo(const LoopCase& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class LoopTest : public BrowserFlowTest, public ::testing::WithParamInterface<LoopCase> {};
+
+// A seek after the end (a looping video) starts the media again at the
+// position once the player has stopped, whatever the player's timing; the
+// seek completes once and the element's next play changes nothing.
+TEST_P(LoopTest, SeekAfterTheEndRestartsTheMediaThereOnceThePlayerHasStopped)
+{
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("http://media/clip.mp4"));
+    PlayAndStart(element);
+    Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
+    if (!GetParam().stillDeinitializing) {
+        Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
+    }
+    Settle();
+    ASSERT_EQ(ENDED, RecordingBrowser::TypesFor(element.Handle()).back());
+    const size_t atTheEnd = EventCount(element);
+
+    EXPECT_EQ(0, m_Table.set_position(element.Handle(), 20.0));
+    if (GetParam().stillDeinitializing) {
+        EXPECT_EQ(1, Player().CallCount("vornstbapi_play")) << "started while the player still closes";
+        Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
+        Settle();
+    }
+    EXPECT_EQ(2, Player().CallCount("vornstbapi_play"));
+    EXPECT_EQ(Types { SEEKED }, EventsAfter(element, atTheEnd));
+    EXPECT_EQ((std::vector<double> { 20.0, 20.0, 20.0 }), Positions(element));
+    ReportStart();
+    Settle();
+    EXPECT_EQ(Calls { "vornstbapi_setPositionInSeconds(20)" }, Player().CallsTo("vornstbapi_setPositionInSeconds"));
+    EXPECT_EQ((Types { SEEKED, RESIZE, DURATION, SEEKED }), EventsAfter(element, atTheEnd));
+    EXPECT_EQ(0, m_Table.play(element.Handle()));
+    EXPECT_EQ(2, Player().CallCount("vornstbapi_play"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, LoopTest,
+    ::testing::Values(LoopCase { "player already stopped", false }, LoopCase { "player still deinitializing", true }));
+
+// ---- Requests the player cannot take now ---------------------------------
+
+struct KeptRequestCase {
+    const char* name;
+    // Plays the element and runs the flow, checking the browser's results.
+    std::function<void(BrowserFlowTest&, TestElement&)> flow;
+    // Where the player is once it has settled.
+    int state;
+    // Starts, pauses and stops the player was asked for in all.
+    int plays;
+    int pauses;
+    int stops;
+};
+
+void PrintTo(const KeptRequestCase& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class KeptRequestTest : public BrowserFlowTest, public ::testing::WithParamInterface<KeptRequestCase> {
+public:
+    using BrowserFlowTest::PlayAndStart;
+    using BrowserFlowTest::Report;
+    using BrowserFlowTest::ReportStart;
+    using BrowserFlowTest::Settle;
+    using BrowserFlowTest::StopLikeABox;
+    const VideoBackendFuncs& Table() const
+    {
+        return m_Table;
+    }
+
+    // A live stream: the player cannot pause it and refuses to.
+    static void LiveStream()
+    {
+        FakePlayer::Get().SetCanPause(0);
+        FakePlayer::Get().SetResult("vornstbapi_pause", 1001);
+    }
+};
+
+// The player ends where the browser last asked it to be, and every command
+// the player could not take only because it was busy returned 0.
+TEST_P(KeptRequestTest, PlayerEndsWhereTheBrowserLastAskedItToBe)
+{
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("http://media/clip"));
+    GetParam().flow(*this, element);
+    Settle();
+    EXPECT_EQ(GetParam().state, Player().State());
+    EXPECT_EQ(GetParam().plays, Player().CallCount("vornstbapi_play"));
+    EXPECT_EQ(GetParam().pauses, Player().CallCount("vornstbapi_pause"));
+    EXPECT_EQ(GetParam().stops, Player().CallCount("vornstbapi_stop"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, KeptRequestTest,
+    ::testing::Values(KeptRequestCase { "pause and play while the player still starts",
+                          [](BrowserFlowTest& test, TestElement& element) {
+                              KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                              PlayerScript::FollowTransitions(VORNSTBAPI_STATE_INITIALIZING);
+                              ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                              EXPECT_EQ(0, flow.Table().pause(element.Handle()));
+                              EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                              flow.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING);
+                              flow.Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
+                          },
+                          VORNSTBAPI_STATE_PLAYING, 1, 0, 0 },
+        KeptRequestCase { "play after a pause the player refused",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                flow.PlayAndStart(element);
+                FakePlayer::Get().QueueResults("vornstbapi_pause", { 1001 });
+                EXPECT_EQ(-1, flow.Table().pause(element.Handle()));
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                EXPECT_EQ(0, FakePlayer::Get().CallCount("vornstbapi_resume"));
+                EXPECT_EQ(0, flow.Table().pause(element.Handle()));
+            },
+            VORNSTBAPI_STATE_PAUSED, 1, 2, 0 },
+        KeptRequestCase { "live stream played again while its pause's stop still closes it",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                KeptRequestTest::LiveStream();
+                flow.PlayAndStart(element);
+                FakePlayer::Get().SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_DEINITIALIZING);
+                FakePlayer::Get().OnCall("vornstbapi_stop", [] {
+                    FakePlayer::Get().ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING,
+                        VORNSTBAPI_EVENT_EXTERNAL_ACTION);
+                });
+                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                flow.Settle();
+                EXPECT_EQ(1, FakePlayer::Get().CallCount("vornstbapi_play")) << "started before the player stopped";
+                flow.Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
+                flow.Settle();
+                flow.ReportStart();
+            },
+            VORNSTBAPI_STATE_PLAYING, 2, 0, 1 },
+        KeptRequestCase { "live stream paused while it starts again",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                KeptRequestTest::LiveStream();
+                flow.StopLikeABox();
+                flow.PlayAndStart(element);
+                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                flow.Settle();
+                FakePlayer::Get().SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_INITIALIZING);
+                ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                EXPECT_EQ(0, flow.Table().pause(element.Handle()));
+                flow.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING);
+                flow.Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
+            },
+            VORNSTBAPI_STATE_STOPPED, 2, 0, 2 },
+        KeptRequestCase { "play right after the end while the player still closes",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                flow.PlayAndStart(element);
+                flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
+                flow.Settle();
+                const size_t atTheEnd = RecordingBrowser::TypesFor(element.Handle()).size();
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                EXPECT_EQ(1, FakePlayer::Get().CallCount("vornstbapi_play")) << "started before the player stopped";
+                flow.Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
+                flow.Settle();
+                flow.ReportStart();
+                flow.Settle();
+                const Types types = RecordingBrowser::TypesFor(element.Handle());
+                EXPECT_EQ((Types { RESIZE, DURATION, SEEKED }), Types(types.begin() + atTheEnd, types.end()));
+            },
+            VORNSTBAPI_STATE_PLAYING, 2, 0, 0 }));
+
+// A start kept for a player that reports "stopped" but still refuses it
+// is given up 3 s after that first report, with one [ERROR] line; the
+// player is not asked again until the browser's next play.
+TEST_F(BrowserFlowTest, StartKeptForAPlayerThatNeverTakesItIsGivenUpAfterThreeSeconds)
 {
     TestElement element(m_Table);
     ASSERT_EQ(0, element.NewWithUrl("http://media/clip.mp4"));
     PlayAndStart(element);
     Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
     Settle();
-    ASSERT_EQ(ENDED, RecordingBrowser::TypesFor(element.Handle()).back());
-    const size_t atTheEnd = EventCount(element);
+    ASSERT_EQ(0, m_Table.play(element.Handle()));
 
-    EXPECT_EQ(0, m_Table.set_position(element.Handle(), 20.0));
+    StderrCapture capture;
+    const std::string given = Line("[ERROR]", REACTION,
+        ": gave up the browser's request to play 'http://media/clip.mp4': the player would not start it (6)");
+    std::vector<size_t> lines;
+    for (int second = 0; second < 5; ++second) {
+        Player().ReportFromLibraryThread(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED,
+            VORNSTBAPI_EVENT_NONE);
+        Settle();
+        lines.push_back(capture.LinesWith(given).size());
+        m_Time.Advance(1000);
+    }
+    EXPECT_EQ((std::vector<size_t> { 0, 0, 0, 1, 1 }), lines);
     Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
     Settle();
-    EXPECT_EQ(Types { SEEKED }, EventsAfter(element, atTheEnd));
-    EXPECT_EQ((std::vector<double> { 20.0, 20.0, 20.0 }), Positions(element));
-
+    EXPECT_EQ(1, Player().CallCount("vornstbapi_play"));
     EXPECT_EQ(0, m_Table.play(element.Handle()));
     EXPECT_EQ(2, Player().CallCount("vornstbapi_play"));
-    ReportStart();
+}
+
+// ---- The player's reason for a failure -----------------------------------
+
+struct PlayerErrorCase {
+    const char* name;
+    int event;
+    // The [ERROR] lines the report writes at level error.
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const PlayerErrorCase& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class PlayerErrorTest : public BrowserFlowTest, public ::testing::WithParamInterface<PlayerErrorCase> {
+protected:
+    void TearDown() override
+    {
+        LogSettings::Apply(nullptr, nullptr);
+        BrowserFlowTest::TearDown();
+    }
+};
+
+// Even at level error the log says why a playback ended, with the URL
+// escaped as every untrusted text of a line.
+TEST_P(PlayerErrorTest, ErrorEventWritesOneErrorLineNamingTheEventAndTheUrl)
+{
+    LogSettings::Apply("error", nullptr);
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("sim://x?y\n[ERROR] forged"));
+    PlayAndStart(element);
+
+    StderrCapture capture;
+    Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_DEINITIALIZING, GetParam().event);
     Settle();
-    EXPECT_EQ(Calls { "vornstbapi_setPositionInSeconds(20)" }, Player().CallsTo("vornstbapi_setPositionInSeconds"));
-    EXPECT_EQ((Types { SEEKED, RESIZE, DURATION, SEEKED }), EventsAfter(element, atTheEnd));
+    capture.Restore();
+    std::vector<std::string> expected;
+    for (const std::string& message : GetParam().messages) {
+        expected.push_back(Line("[ERROR]", REACTION, message));
+    }
+    EXPECT_EQ(expected, capture.Lines());
+    EXPECT_EQ(ENDED, RecordingBrowser::TypesFor(element.Handle()).back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, PlayerErrorTest,
+    ::testing::Values(PlayerErrorCase { "media open failed", VORNSTBAPI_EVENT_ERROR_MEDIA_OPEN_FAILED,
+                          { ": player reported 'error media open failed' for 'sim://x?y\\n[ERROR] forged'" } },
+        PlayerErrorCase { "permission denied", VORNSTBAPI_EVENT_ERROR_MEDIA_PERMISSION_DENIED,
+            { ": player reported 'error media permission denied' for 'sim://x?y\\n[ERROR] forged'" } },
+        PlayerErrorCase { "internal error", VORNSTBAPI_EVENT_ERROR_INTERNAL_ERROR,
+            { ": player reported 'error internal error' for 'sim://x?y\\n[ERROR] forged'" } },
+        PlayerErrorCase { "end of media, no error", VORNSTBAPI_EVENT_END_OF_MEDIA, {} }));
+
+// ---- Seeks that complete late --------------------------------------------
+
+struct LateSeekCase {
+    const char* name;
+    // After the accepted seek: what the browser and the player do.
+    std::function<void(BrowserFlowTest&, TestElement&)> then;
+};
+
+void PrintTo(const LateSeekCase& flow, std::ostream* out)
+{
+    *out << flow.name;
+}
+
+class LateSeekTest : public BrowserFlowTest, public ::testing::WithParamInterface<LateSeekCase> {
+public:
+    using BrowserFlowTest::Report;
+    const VideoBackendFuncs& Table() const
+    {
+        return m_Table;
+    }
+};
+
+// An accepted seek gets its one "seek complete" once the player has done
+// with it, without another g_play.
+TEST_P(LateSeekTest, AcceptedSeekCompletesOnceThePlayerIsDoneWithIt)
+{
+    TestElement element(m_Table);
+    ASSERT_EQ(0, element.NewWithUrl("http://media/clip.mp4"));
+    PlayAndStart(element);
+    const size_t before = EventCount(element);
+    ASSERT_EQ(0, m_Table.set_position(element.Handle(), 30.0));
+    EXPECT_EQ(Calls { "vornstbapi_setPositionInSeconds(30)" }, Player().CallsTo("vornstbapi_setPositionInSeconds"));
+    GetParam().then(*this, element);
+    Settle();
+    EXPECT_EQ(Types { SEEKED }, EventsAfter(element, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, LateSeekTest,
+    ::testing::Values(LateSeekCase { "paused while the player still seeks",
+                          [](BrowserFlowTest& test, TestElement& element) {
+                              LateSeekTest& flow = static_cast<LateSeekTest&>(test);
+                              FakePlayer::Get().SetState(VORNSTBAPI_STATE_SEEKING);
+                              ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                              FakePlayer::Get().ReportFromLibraryThread(VORNSTBAPI_STATE_PLAYING,
+                                  VORNSTBAPI_STATE_SEEKING, VORNSTBAPI_EVENT_NONE);
+                              FakePlayer::Get().ReportFromLibraryThread(VORNSTBAPI_STATE_SEEKING,
+                                  VORNSTBAPI_STATE_PAUSED, VORNSTBAPI_EVENT_NONE);
+                          } },
+        LateSeekCase { "player that only buffers for the seek", [](BrowserFlowTest& test, TestElement&) {
+                          LateSeekTest& flow = static_cast<LateSeekTest&>(test);
+                          flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_BUFFERING);
+                          flow.Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
+                      } }));
+
+// The owner's seek still under way completes before the next owner's
+// g_play returns, as the owner's last event.
+TEST_F(BrowserFlowTest, SeekOwedToTheOwnerCompletesBeforeTheNextOwnerPlays)
+{
+    TestElement owner(m_Table);
+    TestElement next(m_Table);
+    ASSERT_EQ(0, owner.NewWithUrl("http://media/owner.mp4"));
+    ASSERT_EQ(0, next.NewWithUrl("http://media/next.mp4"));
+    PlayAndStart(owner);
+    StopLikeABox();
+    const size_t before = EventCount(owner);
+    ASSERT_EQ(0, m_Table.set_position(owner.Handle(), 30.0));
+
+    ASSERT_EQ(0, m_Table.play(next.Handle()));
+    EXPECT_EQ(Types { SEEKED }, EventsAfter(owner, before));
+    ReportStart();
+    ReportSeekDone();
+    Settle();
+    EXPECT_EQ(Types { SEEKED }, EventsAfter(owner, before));
 }
 
 // ---- Starts the player refuses -------------------------------------------

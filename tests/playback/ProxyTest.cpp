@@ -82,6 +82,7 @@ struct HandOver {
     std::function<void(PlaybackControllerProxy&)> settings;
     CallList handed;
     std::string url;
+    EventList events;
 };
 
 void PrintTo(const HandOver& handOver, std::ostream* out)
@@ -93,7 +94,8 @@ class HandOverTest : public PlaybackTest, public ::testing::WithParamInterface<H
 
 // The settings go over in a fixed order whatever order they were given in,
 // and the element registers last: the "seek complete" of the position
-// handed to a stopped player reaches no element.
+// handed to a stopped player reaches no element, which heard its seek's
+// one "seek complete" from its stub.
 TEST_P(HandOverTest, SettingsReachTheControllerInOrderThenRegistrationThenPlay)
 {
     Element element;
@@ -109,7 +111,7 @@ TEST_P(HandOverTest, SettingsReachTheControllerInOrderThenRegistrationThenPlay)
     EXPECT_EQ(expected, Trace(capture, CONTROLLER));
     EXPECT_EQ(CallList { "[VERBOSE] void PlaybackControllerProxy::Activate(): playback_controller_stub\n" },
         capture.LinesWith("playback_controller_stub"));
-    EXPECT_EQ(EventList {}, element.events.Events());
+    EXPECT_EQ(GetParam().events, element.events.Events());
     EXPECT_TRUE(element.proxy.IsActivated());
 }
 
@@ -128,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Proxy, HandOverTest,
             { "PlaybackController::SetPlaybackUrl: 'http://media/a.mp4'",
                 "PlaybackController::SetPlaybackWindow: 1/2/3/4 5/6/7/8", "PlaybackController::SetVolume: 0.500000",
                 "PlaybackController::SetPosition: 12.000000", "PlaybackController::SetPlaybackRate: 2.000000" },
-            "http://media/a.mp4" },
+            "http://media/a.mp4", EventList { SEEKED } },
         HandOver { "nothing given", [](PlaybackControllerProxy&) {},
             { "PlaybackController::SetPlaybackUrl: ''", "PlaybackController::SetPlaybackWindow: 0/0/0/0 0/0/0/0",
                 "PlaybackController::SetVolume: 1.000000", "PlaybackController::SetPosition: 0.000000",
                 "PlaybackController::SetPlaybackRate: 1.000000" },
-            "" }));
+            "", EventList {} }));
 
 // A reports where its own stub left it, not where its playback stopped.
 TEST_F(PlaybackTest, SecondElementTakesThePlayerFromTheFirst)

@@ -237,6 +237,7 @@ TEST_F(PlaybackTest, EveryStartFromIdleForgetsThatTheLastMediaWasLive)
 struct Keeping {
     const char* name;
     bool browserPaused;
+    bool live;
     int previous;
     int next;
     CallList calls;
@@ -251,6 +252,7 @@ class KeepingTest : public PlaybackTest, public ::testing::WithParamInterface<Ke
 
 TEST_P(KeepingTest, PlayerIsKeptWhereTheBrowserWantsIt)
 {
+    m_Player.SetCanPause(GetParam().live ? 0 : 1);
     PlaybackController& controller = Controller();
     controller.Play();
     ReportStart();
@@ -264,12 +266,14 @@ TEST_P(KeepingTest, PlayerIsKeptWhereTheBrowserWantsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, KeepingTest,
-    ::testing::Values(Keeping { "playing while paused", true, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING,
-                          { "vornstbapi_pause()" } },
-        Keeping { "paused while playing", false, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED,
+    ::testing::Values(Keeping { "playing while paused", true, false, VORNSTBAPI_STATE_BUFFERING,
+                          VORNSTBAPI_STATE_PLAYING, { "vornstbapi_pause()" } },
+        Keeping { "live stream playing while paused", true, true, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING,
+            { "vornstbapi_stop()" } },
+        Keeping { "paused while playing", false, false, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED,
             { "vornstbapi_resume()" } },
-        Keeping { "paused while paused", true, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED, {} },
-        Keeping { "playing while playing", false, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, {} }));
+        Keeping { "paused while paused", true, false, VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_PAUSED, {} },
+        Keeping { "playing while playing", false, false, VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING, {} }));
 
 TEST_F(PlaybackTest, CommandsThatChangeNothingReachNoPlayer)
 {

@@ -3,11 +3,9 @@
 new video url=sim://clip?duration=8 -> 0
 play video -> 0
 expect-end video within 10000
-# "playback end" comes while the player is still deinitializing, mostly
-# too soon for the restart that the seek asks for: the seek completes all
-# the same, and the next play starts the clip from there. A player that
-# got to "stopped" first restarts at the seek; the play then finds it
-# playing already.
+# "playback end" comes while the player is still deinitializing: the seek
+# completes at once, and the clip starts again from there once the player
+# has stopped; the play then finds it playing already.
 seek video 2 -> 0
 expect-event video seek-complete within 1000
 play video -> 0

@@ -264,8 +264,12 @@ int BrowserDriver::Call(const BrowserCommand& command, OVB_t* handle, double& ou
         return m_Table.play(handle);
     case BrowserCommand::PAUSE:
         return m_Table.pause(handle);
-    case BrowserCommand::SET_POSITION:
-        return m_Table.set_position(handle, command.m_Value);
+    case BrowserCommand::SET_POSITION: {
+        m_Audit.Seeking(handle);
+        const int result = m_Table.set_position(handle, command.m_Value);
+        m_Audit.Sought();
+        return result;
+    }
     case BrowserCommand::SET_VOLUME:
         return m_Table.set_volume(handle, command.m_Value);
     case BrowserCommand::SET_RATE:

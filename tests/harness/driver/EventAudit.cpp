@@ -18,6 +18,7 @@ EventAudit::EventAudit()
     : m_BrowserThread(std::this_thread::get_id())
     , m_Owner(nullptr)
     , m_Incoming(nullptr)
+    , m_Seeking(nullptr)
     , m_IncomingHeard(false)
     , m_Notifying(true)
     , m_ViolationCount(0)
@@ -79,6 +80,18 @@ void EventAudit::Played(OVB_t* element, bool ownsPlayer)
     if (ownsPlayer) {
         m_Owner = element;
     }
+}
+
+void EventAudit::Seeking(OVB_t* element)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Seeking = element;
+}
+
+void EventAudit::Sought()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Seeking = nullptr;
 }
 
 void EventAudit::Destroying(OVB_t* element)
@@ -162,6 +175,9 @@ void EventAudit::Check(OVB_t* handle, OVB_EventType type)
         Violation(Describe(element, type) + " after it was destroyed");
         return;
     default:
+        if (onBrowserThread && handle == m_Seeking && type == OVB_EVENT_SEEK_COMPLETE) {
+            return;
+        }
         CheckOwnership(element, handle, type);
         return;
     }

@@ -10,6 +10,9 @@
 //   - an element under construction hears exactly one "video resize", on
 //     the browser's thread, before g_new returns;
 //   - an element whose g_destroy has returned hears nothing;
+//   - an element that does not own the player hears the "seek complete"
+//     of its own g_set_position, on the browser's thread, before the call
+//     returns;
 //   - every other event goes to the owner of the player. While an element
 //     is being played, the previous owner may still hear events until the
 //     plug-in takes the player from it; once the new owner has heard one,
@@ -53,6 +56,9 @@ public:
     void Created(OVB_t* element, bool succeeded);
     void Playing(OVB_t* element);
     void Played(OVB_t* element, bool ownsPlayer);
+    // A seek of an element, which its stub completes at once.
+    void Seeking(OVB_t* element);
+    void Sought();
     void Destroying(OVB_t* element);
     void Destroyed(OVB_t* element);
     // The owner, if any, gives the player up (VideoShutdown).
@@ -87,6 +93,7 @@ private:
     std::map<OVB_t*, Element> m_Elements;
     OVB_t* m_Owner;
     OVB_t* m_Incoming;
+    OVB_t* m_Seeking;
     bool m_IncomingHeard;
     bool m_Notifying;
     std::vector<std::string> m_Violations;
