@@ -13,8 +13,11 @@
  * after it was due without it. Given a counter of the events that the
  * browser has received, a report also waits until the browser has the
  * events that the log shows before it, or VORNREPLAY_EVENT_WAIT_MS: the
- * plug-in handles one report before the next, as it did on the box. A
- * host looks these up with dlsym.
+ * plug-in handles one report before the next, as it did on the box. The
+ * state that answers a call is kept until the plug-in has read it once, or
+ * VORNREPLAY_READ_WAIT_MS, so that a plug-in waiting for it sees it, as it
+ * does on a box where the next change takes its time. A host looks these
+ * up with dlsym.
  */
 #ifndef VORNREPLAY_H
 #define VORNREPLAY_H
@@ -25,6 +28,7 @@ extern "C" {
 
 #define VORNREPLAY_CALL_WAIT_MS 2000
 #define VORNREPLAY_EVENT_WAIT_MS 300
+#define VORNREPLAY_READ_WAIT_MS 250
 
 typedef struct VornReplayReport {
     int previous; /* vornstbapi_playbackState */

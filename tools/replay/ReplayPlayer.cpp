@@ -10,8 +10,6 @@
 
 namespace {
 
-const char* const TRIGGER_NAMES[] = { "", "play", "stop", "pause", "resume", "seek" };
-
 // VORNREPLAY_TRACE=1: every call that makes the player change and every
 // report, on standard error, beside the plug-in's own lines.
 bool Tracing()
@@ -59,20 +57,15 @@ ReplayPlayer::~ReplayPlayer()
     m_Thread.join();
 }
 
-ReplayPlayer::Trigger ReplayPlayer::TriggerOf(const VornReplayReport& report)
+// A live stream cannot pause: the player stops it instead, so a pause
+// answers a stop's report as well. Called with the lock held.
+ReplayPlayer::Trigger ReplayPlayer::Available(Trigger trigger) const
 {
-    if (report.previous == VORNSTBAPI_STATE_STOPPED && report.next == VORNSTBAPI_STATE_INITIALIZING)
-        return TRIGGER_PLAY;
-    if (report.next == VORNSTBAPI_STATE_DEINITIALIZING && report.event == VORNSTBAPI_EVENT_EXTERNAL_ACTION)
-        return TRIGGER_STOP;
-    if (report.next == VORNSTBAPI_STATE_SEEKING && report.previous != VORNSTBAPI_STATE_SEEKING)
-        return TRIGGER_SEEK;
-    if (report.next == VORNSTBAPI_STATE_PAUSED && report.previous != VORNSTBAPI_STATE_PAUSED)
-        return TRIGGER_PAUSE;
-    if (report.previous == VORNSTBAPI_STATE_PAUSED
-        && (report.next == VORNSTBAPI_STATE_PLAYING || report.next == VORNSTBAPI_STATE_BUFFERING))
-        return TRIGGER_RESUME;
-    return TRIGGER_NONE;
+    const bool waiting = m_Calls[trigger] <= m_Used[trigger];
+    return trigger == VornAnswers::CALL_STOP && waiting
+            && m_Calls[VornAnswers::CALL_PAUSE] > m_Used[VornAnswers::CALL_PAUSE]
+        ? VornAnswers::CALL_PAUSE
+        : trigger;
 }
 
 int ReplayPlayer::Load(const VornReplayReport* reports, int count)
@@ -88,7 +81,7 @@ int ReplayPlayer::Load(const VornReplayReport* reports, int count)
         m_CallStarts.clear();
         m_CallStarts[0] = Clock::now();
         m_LastReport = Clock::now();
-        for (int trigger = 0; trigger < TRIGGERS; ++trigger)
+        for (int trigger = 0; trigger < VornAnswers::CALLS; ++trigger)
             m_Calls[trigger] = m_Used[trigger] = 0;
         m_Unanswered = 0;
     }
@@ -139,22 +132,30 @@ int ReplayPlayer::SetCallback(vornstbapi_playbackEventCallback callback)
 
 vornstbapi_playbackState ReplayPlayer::State()
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    return m_State;
+    vornstbapi_playbackState state;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        state = m_State;
+        if (!m_AnswerUnread)
+            return state;
+        m_AnswerUnread = false;
+    }
+    m_Changed.notify_all();
+    return state;
 }
 
 int ReplayPlayer::Transition(Trigger trigger, const char* url, int seconds)
 {
     if (Tracing())
-        std::fprintf(stderr, "[vornreplay] %s(%s)\n", TRIGGER_NAMES[trigger], url != nullptr ? url : "");
+        std::fprintf(stderr, "[vornreplay] %s(%s)\n", VornAnswers::CallName(trigger), url != nullptr ? url : "");
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         ++m_Calls[trigger];
         AdvancePosition(Clock::now());
-        if (trigger == TRIGGER_PLAY) {
+        if (trigger == VornAnswers::CALL_PLAY) {
             m_Length = LengthOfUrl(url);
             m_Position = 0.0;
-        } else if (trigger == TRIGGER_SEEK) {
+        } else if (trigger == VornAnswers::CALL_SEEK) {
             m_Position = seconds;
         }
     }
@@ -206,11 +207,11 @@ bool ReplayPlayer::Due(Clock::time_point& when)
     if (m_Next >= m_Reports.size())
         return false;
     const VornReplayReport& report = m_Reports[m_Next];
-    const Trigger trigger = TriggerOf(report);
+    const Trigger trigger = Available(VornAnswers::Answered(report.previous, report.next, report.event));
     // The plug-in writes a report's line when it handles it, which may be
     // after the browser's next call: a report whose call has come is not
     // held back for the browser's call that its line follows.
-    const bool answered = trigger != TRIGGER_NONE && m_Calls[trigger] > m_Used[trigger];
+    const bool answered = trigger != VornAnswers::CALL_NONE && m_Calls[trigger] > m_Used[trigger];
     auto start = m_CallStarts.find(report.afterCall);
     const bool callBegun = report.afterCall <= m_Call && start != m_CallStarts.end();
     if (!callBegun && !answered)
@@ -218,9 +219,12 @@ bool ReplayPlayer::Due(Clock::time_point& when)
     Clock::time_point anchor = callBegun ? std::max(start->second, m_LastReport) : m_LastReport;
     Clock::time_point due = anchor
         + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(report.delayMs));
-    if (!answered && trigger != TRIGGER_NONE)
+    if (!answered && trigger != VornAnswers::CALL_NONE)
         due = std::max(due, anchor + std::chrono::milliseconds(VORNREPLAY_CALL_WAIT_MS));
-    if (m_EventCounter != nullptr) {
+    const Clock::time_point read = m_LastReport + std::chrono::milliseconds(VORNREPLAY_READ_WAIT_MS);
+    if (m_AnswerUnread && Clock::now() < read)
+        due = std::max(due, read);
+    if (m_EventCounter != nullptr && Clock::now() >= due) {
         const int seen = m_EventCounter(m_EventUser);
         if (seen != m_EventsSeen) {
             m_EventsSeen = seen;
@@ -245,13 +249,15 @@ bool ReplayPlayer::Due(Clock::time_point& when)
         when = due;
         return false;
     }
-    if (trigger != TRIGGER_NONE) {
+    m_AnswerUnread = trigger != VornAnswers::CALL_NONE;
+    if (trigger != VornAnswers::CALL_NONE) {
         if (m_Calls[trigger] > m_Used[trigger]) {
             ++m_Used[trigger];
         } else {
             ++m_Unanswered;
             if (Tracing())
-                std::fprintf(stderr, "[vornreplay] no %s call came for the next report\n", TRIGGER_NAMES[trigger]);
+                std::fprintf(stderr, "[vornreplay] no %s call came for the next report\n",
+                    VornAnswers::CallName(trigger));
         }
     }
     return true;

@@ -16,6 +16,7 @@
 #ifndef TOOLS_REPLAY_REPLAYPLAYER_H
 #define TOOLS_REPLAY_REPLAYPLAYER_H
 
+#include "VornAnswers.h"
 #include "vornreplay.h"
 #include "vornstbapi.h"
 
@@ -30,7 +31,7 @@
 
 class ReplayPlayer {
 public:
-    enum Trigger { TRIGGER_NONE, TRIGGER_PLAY, TRIGGER_STOP, TRIGGER_PAUSE, TRIGGER_RESUME, TRIGGER_SEEK, TRIGGERS };
+    typedef VornAnswers::Call Trigger;
 
     static ReplayPlayer& Instance();
     ~ReplayPlayer();
@@ -51,15 +52,13 @@ public:
     // The values last set under `name`, or `fallback`.
     std::vector<int> Get(const std::string& name, std::vector<int> fallback);
 
-    // The call of the plug-in that a report answers, or TRIGGER_NONE.
-    static Trigger TriggerOf(const VornReplayReport& report);
-
 private:
     typedef std::chrono::steady_clock Clock;
 
     ReplayPlayer();
     void Run();
     bool Due(Clock::time_point& when);
+    Trigger Available(Trigger trigger) const;
     void AdvancePosition(Clock::time_point now);
 
     std::mutex m_Mutex;
@@ -76,10 +75,11 @@ private:
     void* m_EventUser = nullptr;
     int m_EventsSeen = 0;
     Clock::time_point m_EventsChanged; // when the counter last moved
+    bool m_AnswerUnread = false;       // the last report answered a call and its state was not read yet
     size_t m_WaitingFor = SIZE_MAX;    // the report waiting for events, since m_WaitingSince
     Clock::time_point m_WaitingSince;
-    int m_Calls[TRIGGERS] = {};
-    int m_Used[TRIGGERS] = {};
+    int m_Calls[VornAnswers::CALLS] = {};
+    int m_Used[VornAnswers::CALLS] = {};
     int m_Unanswered = 0;
     vornstbapi_playbackState m_State = VORNSTBAPI_STATE_STOPPED;
     double m_Position = 0.0;

@@ -87,19 +87,19 @@ int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 }
 int vornstbapi_play(const char* url)
 {
-    return Player().Transition(ReplayPlayer::TRIGGER_PLAY, url);
+    return Player().Transition(VornAnswers::CALL_PLAY, url);
 }
 int vornstbapi_pause(void)
 {
-    return Player().Transition(ReplayPlayer::TRIGGER_PAUSE);
+    return Player().Transition(VornAnswers::CALL_PAUSE);
 }
 int vornstbapi_resume(void)
 {
-    return Player().Transition(ReplayPlayer::TRIGGER_RESUME);
+    return Player().Transition(VornAnswers::CALL_RESUME);
 }
 int vornstbapi_stop(void)
 {
-    return Player().Transition(ReplayPlayer::TRIGGER_STOP);
+    return Player().Transition(VornAnswers::CALL_STOP);
 }
 
 int vornstbapi_disableSubtitleTrack(void)
@@ -218,11 +218,11 @@ int vornstbapi_getSpeed(int* speed)
 int vornstbapi_setSpeedAndPositionInSeconds(int speed, int seconds)
 {
     Set("speed", speed);
-    return Player().Transition(ReplayPlayer::TRIGGER_SEEK, nullptr, seconds);
+    return Player().Transition(VornAnswers::CALL_SEEK, nullptr, seconds);
 }
 int vornstbapi_setPositionInSeconds(int seconds)
 {
-    return Player().Transition(ReplayPlayer::TRIGGER_SEEK, nullptr, seconds);
+    return Player().Transition(VornAnswers::CALL_SEEK, nullptr, seconds);
 }
 int vornstbapi_canPause(int* canPause)
 {

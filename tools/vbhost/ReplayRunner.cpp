@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ReplayRunner.h"
 
+#include "VornAnswers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -77,7 +79,36 @@ std::vector<VornReplayReport> ReplayRunner::Reports() const
             anchor = item.seconds >= 0.0 ? item.seconds : anchor;
         }
     }
+    MoveBeforeTheirCall(reports);
     return reports;
+}
+
+// The plug-in writes a report's line when its own thread gets to it, which
+// may be after the browser's next call has begun. The player's changes
+// that lead up to the answer of a call that the plug-in made in a browser
+// call came before it asked: the plug-in asks only in the state that the
+// answer starts from. They are made before that browser call.
+void ReplayRunner::MoveBeforeTheirCall(std::vector<VornReplayReport>& reports)
+{
+    for (size_t answer = 0; answer < reports.size(); ++answer) {
+        if (!AnswersACall(reports[answer]))
+            continue;
+        const int call = reports[answer].afterCall;
+        // Only the changes that open the browser call's reports: one after
+        // an earlier answer in the same call came after that answer.
+        size_t first = answer;
+        while (first > 0 && reports[first - 1].afterCall == call && !AnswersACall(reports[first - 1]))
+            --first;
+        if (first == answer || call == 0 || (first > 0 && reports[first - 1].afterCall == call))
+            continue;
+        for (size_t index = first; index < answer; ++index)
+            reports[index].afterCall = call - 1;
+    }
+}
+
+bool ReplayRunner::AnswersACall(const VornReplayReport& report)
+{
+    return VornAnswers::Answered(report.previous, report.next, report.event) != VornAnswers::CALL_NONE;
 }
 
 bool ReplayRunner::Run(std::string& error)
@@ -86,6 +117,7 @@ bool ReplayRunner::Run(std::string& error)
         return false;
     std::vector<VornReplayReport> reports = Reports();
     m_Load(reports.data(), static_cast<int>(reports.size()));
+    m_SetEventCounter([](void* user) { return static_cast<int>(static_cast<EventLog*>(user)->Size()); }, &m_Events);
     m_SetEventCounter([](void* user) { return static_cast<int>(static_cast<EventLog*>(user)->Size()); }, &m_Events);
     int call = 0;
     size_t eventsBefore = 0;
@@ -166,7 +198,10 @@ void ReplayRunner::Settle(int call, size_t eventsBefore)
     size_t seen = m_Events.Size();
     Clock::time_point quiet = Clock::now() + settle;
     while (left > 0 || seen < eventsBefore) {
-        if (Clock::now() >= quiet && left == 0)
+        // A report held for longer than the library ever holds one is
+        // left to the differences.
+        if (Clock::now() >= quiet
+            && (left == 0 || Clock::now() >= quiet + std::chrono::milliseconds(2 * VORNREPLAY_CALL_WAIT_MS)))
             return;
         m_Events.WaitForMore(seen, std::min(quiet, Clock::now() + std::chrono::milliseconds(5)));
         int nowLeft = m_ReportsLeft(call);

@@ -50,6 +50,8 @@ private:
 
     bool Bind(std::string& error);
     std::vector<VornReplayReport> Reports() const;
+    static void MoveBeforeTheirCall(std::vector<VornReplayReport>& reports);
+    static bool AnswersACall(const VornReplayReport& report);
     void Call(const FieldItem& call);
     void Settle(int call, size_t eventsBefore);
     void Pace(double seconds);
