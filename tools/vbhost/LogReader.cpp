@@ -454,7 +454,11 @@ void Reading::PlayUrl(const std::string& message, bool proxy)
         element.createdLine = m_Line;
         m_Log.elements.push_back(element);
         index = static_cast<int>(m_Log.elements.size()) - 1;
-        Guess(m_Line, "an element whose new is not in the log: " + element.name + " (" + url + ")");
+        FieldItem& made = Add(FieldKind::Call);
+        made.call = "new";
+        made.element = element.name;
+        made.arguments.emplace_back("url", url);
+        Guess(m_Line, "a new of " + element.name + " with its URL only (" + url + "), before its first play");
     }
     FieldItem& item = Add(FieldKind::Call);
     item.call = "play";
