@@ -97,11 +97,11 @@ TEST(LogTimeline, DrawsTheLogOnAnAxisOfTimeOrOfLines)
     const struct {
         bool timed;
         double seekMs;
-    } CASES[] = { { true, 4000.0 }, { false, 14.0 } };
+    } CASES[] = { { true, 4000.0 }, { false, 14000.0 } };
     for (const auto& row : CASES) {
         const RunData data = LogTimeline::Data(BoxLog(row.timed), "box.log", "1.0");
         ASSERT_EQ(data.elements.size(), 1u);
-        EXPECT_EQ(data.elements[0].destroyedMs, row.timed ? 6000.0 : 30.0);
+        EXPECT_EQ(data.elements[0].destroyedMs, row.timed ? 6000.0 : 30000.0);
         const RunStep* seek = nullptr;
         const RunStep* error = nullptr;
         for (const RunStep& step : data.steps) {

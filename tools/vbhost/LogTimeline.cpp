@@ -15,9 +15,16 @@ std::string Number(double value)
     return text;
 }
 
+double Seconds(const FieldLog& log, const FieldItem& item)
+{
+    return log.timed && item.seconds >= 0.0 ? item.seconds : static_cast<double>(item.line);
+}
+
+// Without times a line counts as a second, so that the axis' ticks read
+// as line numbers.
 double Ms(const FieldLog& log, const FieldItem& item)
 {
-    return log.timed && item.seconds >= 0.0 ? item.seconds * 1000.0 : static_cast<double>(item.line);
+    return 1000.0 * Seconds(log, item);
 }
 
 // The element of an [ERROR] line: the one whose URL it names, if any.
@@ -57,7 +64,7 @@ RunData LogTimeline::Data(const FieldLog& log, const std::string& source, const 
     data.source = source;
     data.version = version;
     data.startedAt = log.timed ? "at the log's first time" : "at the log's first line";
-    data.axis = log.timed ? "" : "the log has no times: the axis is the order of its lines, 1 ms to a line";
+    data.axis = log.timed ? "" : "the log has no times: the axis is the order of its lines, one second to a line";
     std::string owner;
     double lastMs = 0.0;
     for (const FieldItem& item : log.items) {
@@ -118,6 +125,6 @@ RunData LogTimeline::Data(const FieldLog& log, const std::string& source, const 
         data.elements.push_back(lane);
     }
     data.wallMs = lastMs;
-    data.linesInScript = log.Count(FieldKind::Call);
+    data.linesInScript = data.steps.size();
     return data;
 }

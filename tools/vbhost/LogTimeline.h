@@ -7,8 +7,8 @@
 // (on the lane of the element whose URL it names).
 //
 // With the times of VIDEOBACKEND_LOG_TIME the axis is time; without them
-// it is the order of the lines, one millisecond to a line, and the page
-// says so.
+// it is the order of the lines, one second to a line, and the page says
+// so.
 #ifndef TOOLS_VBHOST_LOGTIMELINE_H
 #define TOOLS_VBHOST_LOGTIMELINE_H
 
