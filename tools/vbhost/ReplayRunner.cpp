@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ReplayRunner.h"
 
+#include "EventDiff.h"
 #include "VornAnswers.h"
 
 #include <algorithm>
@@ -228,10 +229,10 @@ void ReplayRunner::Pace(double seconds)
 
 void ReplayRunner::Compare()
 {
-    std::map<std::string, std::vector<Got>> got;
+    std::map<std::string, std::vector<int>> got;
     for (size_t index = 0; index < m_Events.Size(); ++index) {
         HostEvent event = m_Events.At(index);
-        got[WithoutDestroyed(m_Browser.NameOf(event.element))].push_back(Got { event.type, event.onBrowserThread });
+        got[WithoutDestroyed(m_Browser.NameOf(event.element))].push_back(event.type);
     }
     for (const FieldElement& element : m_Log.elements) {
         std::vector<const FieldItem*> logged;
@@ -243,39 +244,24 @@ void ReplayRunner::Compare()
     }
 }
 
-// The longest common subsequence of the two lists of events; what is left
-// of each is a difference, named at its place.
+// Each difference with the log's line: a missing event's own, an extra
+// one's the line of the log's event before it.
 void ReplayRunner::CompareElement(const FieldElement& element, const std::vector<const FieldItem*>& logged,
-    const std::vector<Got>& got)
+    const std::vector<int>& got)
 {
-    const size_t rows = logged.size();
-    const size_t columns = got.size();
-    std::vector<std::vector<int>> common(rows + 1, std::vector<int>(columns + 1, 0));
-    for (size_t row = rows; row-- > 0;) {
-        for (size_t column = columns; column-- > 0;) {
-            common[row][column] = logged[row]->type == got[column].type
-                ? common[row + 1][column + 1] + 1
-                : std::max(common[row + 1][column], common[row][column + 1]);
-        }
-    }
+    std::vector<int> types;
+    for (const FieldItem* item : logged)
+        types.push_back(item->type);
     const std::string name = element.name + (element.url.empty() ? "" : " (" + element.url + ")");
-    size_t row = 0;
-    size_t column = 0;
-    int lastLine = element.createdLine;
-    while (row < rows || column < columns) {
-        if (row < rows && column < columns && logged[row]->type == got[column].type) {
-            lastLine = logged[row]->line;
-            ++row;
-            ++column;
-        } else if (row < rows && (column == columns || common[row + 1][column] >= common[row][column + 1])) {
-            m_Differences.push_back("line " + std::to_string(logged[row]->line) + ": " + name + " event "
-                + std::to_string(row + 1) + " " + Quoted(logged[row]->type) + ": in the log, not given now");
-            lastLine = logged[row]->line;
-            ++row;
+    for (const EventDifference& difference : EventDiff::Compare(types, got)) {
+        if (difference.missing) {
+            m_Differences.push_back("line " + std::to_string(logged[difference.logged]->line) + ": " + name + " event "
+                + std::to_string(difference.logged + 1) + " " + Quoted(difference.type)
+                + ": in the log, not given now");
         } else {
-            m_Differences.push_back("line " + std::to_string(lastLine) + ": " + name + " " + Quoted(got[column].type)
-                + " given now after the log's event " + std::to_string(row) + ", not in the log");
-            ++column;
+            int line = difference.logged > 0 ? logged[difference.logged - 1]->line : element.createdLine;
+            m_Differences.push_back("line " + std::to_string(line) + ": " + name + " " + Quoted(difference.type)
+                + " given now after the log's event " + std::to_string(difference.logged) + ", not in the log");
         }
     }
 }

@@ -43,11 +43,6 @@ public:
     int Unanswered() const;
 
 private:
-    struct Got {
-        int type;
-        bool duringCall;
-    };
-
     bool Bind(std::string& error);
     std::vector<VornReplayReport> Reports() const;
     static void MoveBeforeTheirCall(std::vector<VornReplayReport>& reports);
@@ -57,7 +52,7 @@ private:
     void Pace(double seconds);
     void Compare();
     void CompareElement(const FieldElement& element, const std::vector<const FieldItem*>& logged,
-        const std::vector<Got>& got);
+        const std::vector<int>& got);
 
     Browser& m_Browser;
     EventLog& m_Events;
