@@ -321,8 +321,8 @@ bool ReadLog(const std::string& path, FieldLog& log, std::string& error)
         return false;
     log = LogReader::Read(text);
     PrintNotes(log, path);
-    if (log.Count(FieldKind::Call) + log.Count(FieldKind::Event) + log.Count(FieldKind::Report) == 0) {
-        error = "the log " + path + " holds no browser call, report or event of the plug-in ("
+    if (log.items.empty()) {
+        error = "the log " + path + " holds no line of the plug-in that vbhost reads ("
             + std::to_string(log.lines) + " lines read; docs/vbhost.md says which level a replay needs)";
         return false;
     }
