@@ -322,8 +322,8 @@ bool ReadLog(const std::string& path, FieldLog& log, std::string& error)
     log = LogReader::Read(text);
     PrintNotes(log, path);
     if (log.items.empty()) {
-        error = "the log " + path + " holds no line of the plug-in that vbhost reads ("
-            + std::to_string(log.lines) + " lines read; docs/vbhost.md says which level a replay needs)";
+        error = "the log " + path + " holds no line of the plug-in that vbhost reads (" + std::to_string(log.lines)
+            + " lines read; docs/vbhost.md says which level a replay needs)";
         return false;
     }
     return true;
