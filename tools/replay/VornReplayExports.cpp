@@ -27,11 +27,17 @@ int Set(const char* name, Ints... values)
     return 0;
 }
 
+template <typename... Pointers>
+bool AnyNull(Pointers... pointers)
+{
+    return (false || ... || (pointers == nullptr));
+}
+
 // Reads back what was set under `name`, else the defaults.
 template <typename... Outs>
 int Get(const char* name, std::vector<int> defaults, Outs*... outs)
 {
-    if (((outs == nullptr) || ...))
+    if (AnyNull(outs...))
         return 1;
     std::vector<int> values = Player().Get(name, defaults);
     size_t index = 0;
