@@ -202,7 +202,7 @@ int vornstbapi_getWindowRect(int* x, int* y, int* width, int* height)
 }
 int vornstbapi_enableWindowFullScreen(void)
 {
-    return Set("window", 0, 0, 1280, 720);
+    return Set("fullScreen", 1);
 }
 int vornstbapi_isWindowFullScreen(int* fullScreen)
 {
