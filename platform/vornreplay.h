@@ -16,8 +16,9 @@
  * plug-in handles one report before the next, as it did on the box. The
  * state that answers a call is kept until the plug-in has read it once, or
  * VORNREPLAY_READ_WAIT_MS, so that a plug-in waiting for it sees it, as it
- * does on a box where the next change takes its time. A host looks these
- * up with dlsym.
+ * does on a box where the next change takes its time. The environment
+ * variable VORNREPLAY_EVENT_WAIT_MS (0 to 60000) replaces the event wait,
+ * read when the library loads. A host looks these up with dlsym.
  */
 #ifndef VORNREPLAY_H
 #define VORNREPLAY_H
@@ -27,8 +28,8 @@ extern "C" {
 #endif
 
 #define VORNREPLAY_CALL_WAIT_MS 2000
-#define VORNREPLAY_EVENT_WAIT_MS 300
-#define VORNREPLAY_READ_WAIT_MS 250
+#define VORNREPLAY_EVENT_WAIT_MS 1000
+#define VORNREPLAY_READ_WAIT_MS 500
 
 typedef struct VornReplayReport {
     int previous; /* vornstbapi_playbackState */

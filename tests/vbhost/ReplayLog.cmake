@@ -5,6 +5,7 @@
 #   [-DLOG_PLUGIN=path]  the plug-in that writes the log (default: vbhost's)
 #   [-DTIMED=1]          the lines get times (a prefix where the plug-in wrote none)
 #   [-DSCRIPT=1]         replay --script, and the scenario written runs on the simulator
+#   [-DEVENT_WAIT=ms]    the replay library's wait for events that do not come
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 get_filename_component(name ${SCENARIO} NAME_WE)
@@ -47,6 +48,9 @@ endif()
 set(script)
 if(SCRIPT)
     set(script --script ${WORK}/${name}-replay.vbs)
+endif()
+if(EVENT_WAIT)
+    set(ENV{VORNREPLAY_EVENT_WAIT_MS} ${EVENT_WAIT})
 endif()
 execute_process(COMMAND ${EMULATOR} ${VBHOST} --quiet --timeout 120 replay ${log} ${script}
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

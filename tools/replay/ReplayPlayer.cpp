@@ -32,6 +32,16 @@ int LengthOfUrl(const char* url)
     return 0;
 }
 
+// The wait for the browser's events before a report, in milliseconds.
+int EventWaitMs()
+{
+    const char* value = std::getenv("VORNREPLAY_EVENT_WAIT_MS");
+    char* end = nullptr;
+    const long wait = value != nullptr ? std::strtol(value, &end, 10) : -1;
+    return value != nullptr && *value != '\0' && *end == '\0' && wait >= 0 && wait <= 60000 ? static_cast<int>(wait)
+                                                                                            : VORNREPLAY_EVENT_WAIT_MS;
+}
+
 } // namespace
 
 ReplayPlayer& ReplayPlayer::Instance()
@@ -42,6 +52,7 @@ ReplayPlayer& ReplayPlayer::Instance()
 
 ReplayPlayer::ReplayPlayer()
     : m_LastReport(Clock::now())
+    , m_EventWaitMs(EventWaitMs())
     , m_PositionAt(Clock::now())
 {
     m_Thread = std::thread([this] { Run(); });
@@ -238,7 +249,7 @@ bool ReplayPlayer::Due(Clock::time_point& when)
             m_WaitingSince = Clock::now();
         }
         const Clock::time_point given = std::max(m_EventsChanged, m_WaitingSince)
-            + std::chrono::milliseconds(VORNREPLAY_EVENT_WAIT_MS);
+            + std::chrono::milliseconds(m_EventWaitMs);
         if (seen < report.eventsBefore && Clock::now() < given) {
             when = std::min(given, Clock::now() + std::chrono::milliseconds(2));
             return false;

@@ -71,6 +71,7 @@ private:
     int m_Call = 0;
     std::map<int, Clock::time_point> m_CallStarts;
     Clock::time_point m_LastReport;
+    const int m_EventWaitMs;
     vornreplay_event_counter m_EventCounter = nullptr;
     void* m_EventUser = nullptr;
     int m_EventsSeen = 0;
