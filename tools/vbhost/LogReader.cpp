@@ -176,54 +176,9 @@ bool ParseNumbers(const std::string& text, std::vector<double>& numbers, const c
     return !numbers.empty();
 }
 
-class Reading {
-public:
-    FieldLog Read(const std::string& text);
+} // namespace
 
-private:
-    void Line(const std::string& raw);
-    void Plugin(int level, const std::string& signature, const std::string& message);
-    bool Command(const std::string& signature, const std::string& message);
-    void New(const std::string& message);
-    void Destroy(const std::string& message);
-    void CanPlay(const std::string& message);
-    void Rect(const std::string& message);
-    void PlayUrl(const std::string& message, bool proxy);
-    void Report(const std::string& message);
-    void Deliver(const std::string& message);
-    void Settle();
-    void Resolve(int player);
-    FieldItem& Add(FieldKind kind);
-    int ElementByUrl(const std::string& url) const;
-    int ElementByInstance(const std::string& instance) const;
-    int Alive(int index) const
-    {
-        return index >= 0 && m_Log.elements[index].destroyedLine == 0 ? index : -1;
-    }
-    void Skip(const std::string& why);
-    void Guess(int line, const std::string& why);
-    const std::string& Name(int index) const
-    {
-        return m_Log.elements[index].name;
-    }
-
-    FieldLog m_Log;
-    int m_Line = 0;
-    double m_Seconds = -1.0;
-    double m_Base = -1.0; // the first absolute time: times count from it
-    size_t m_Dropped = 0;
-    int m_Owner = -1;
-    int m_Making = -1;  // the element whose g_new is under way
-    int m_Pending = -1; // item of a command whose element is not known yet
-    bool m_PendingReachedController = false;
-    bool m_SawCommands = false; // the browser's commands are in the log (verbose)
-    std::vector<int> m_Unsure;  // items whose element was one of several
-    std::string m_Handler;      // instance named by the last handler line
-    std::string m_CanPlayType;
-    int m_CanPlayItem = -1;
-};
-
-FieldLog Reading::Read(const std::string& text)
+FieldLog LogReader::ReadAll(const std::string& text)
 {
     size_t start = 0;
     while (start < text.size()) {
@@ -253,7 +208,7 @@ FieldLog Reading::Read(const std::string& text)
     return m_Log;
 }
 
-void Reading::Line(const std::string& raw)
+void LogReader::Line(const std::string& raw)
 {
     double seconds = -1.0;
     bool absolute = false;
@@ -287,7 +242,7 @@ void Reading::Line(const std::string& raw)
     Skip("not a line of the plug-in");
 }
 
-void Reading::Plugin(int level, const std::string& signature, const std::string& message)
+void LogReader::Plugin(int level, const std::string& signature, const std::string& message)
 {
     if (level == 0) {
         FieldItem& error = Add(FieldKind::Error);
@@ -321,7 +276,7 @@ void Reading::Plugin(int level, const std::string& signature, const std::string&
         m_PendingReachedController = true;
 }
 
-bool Reading::Command(const std::string& signature, const std::string& message)
+bool LogReader::Command(const std::string& signature, const std::string& message)
 {
     for (const auto& command : COMMANDS) {
         if (signature != command.signature)
@@ -343,7 +298,7 @@ bool Reading::Command(const std::string& signature, const std::string& message)
     return false;
 }
 
-void Reading::New(const std::string& message)
+void LogReader::New(const std::string& message)
 {
     if (StartsWith(message, 0, "argc ")) {
         Settle();
@@ -379,7 +334,7 @@ void Reading::New(const std::string& message)
 // g_destroy names the browser's handle, which no other line does: the
 // element is the owner when the proxy it takes along gives up the player
 // (its Reset line), else one that does not own it.
-void Reading::Destroy(const std::string& message)
+void LogReader::Destroy(const std::string& message)
 {
     if (!StartsWith(message, 0, "instance "))
         return;
@@ -390,7 +345,7 @@ void Reading::Destroy(const std::string& message)
     m_PendingReachedController = false;
 }
 
-void Reading::CanPlay(const std::string& message)
+void LogReader::CanPlay(const std::string& message)
 {
     std::string value;
     if (StartsWith(message, 0, "type ") && Quoted(message.substr(0, message.rfind(',')), value)) {
@@ -408,7 +363,7 @@ void Reading::CanPlay(const std::string& message)
     }
 }
 
-void Reading::Rect(const std::string& message)
+void LogReader::Rect(const std::string& message)
 {
     Settle();
     std::vector<double> numbers;
@@ -427,7 +382,7 @@ void Reading::Rect(const std::string& message)
 // A play names its element by its URL: the proxy's line at the verbose
 // level. At the info level the browser's calls are not in the log, and
 // the controller's line of each start or resume stands for the play.
-void Reading::PlayUrl(const std::string& message, bool proxy)
+void LogReader::PlayUrl(const std::string& message, bool proxy)
 {
     std::string url;
     if (!Quoted(message, url)) {
@@ -467,7 +422,7 @@ void Reading::PlayUrl(const std::string& message, bool proxy)
     Guess(m_Line, "a play of " + item.element + " read from the controller's line (the call is below the level)");
 }
 
-void Reading::Report(const std::string& message)
+void LogReader::Report(const std::string& message)
 {
     std::vector<std::string> words;
     if (!QuotedWords(message, 3, words)) {
@@ -488,7 +443,7 @@ void Reading::Report(const std::string& message)
     added.event = item.event;
 }
 
-void Reading::Deliver(const std::string& message)
+void LogReader::Deliver(const std::string& message)
 {
     std::string name;
     if (!StartsWith(message, 0, "browser video event ") || !Quoted(message, name) || BrowserEventNumber(name) < 0) {
@@ -520,7 +475,7 @@ void Reading::Deliver(const std::string& message)
 // an element that does not own the player. Among several of those, the
 // one that plays next is taken (settings are given before the play), and
 // without a play the latest made.
-void Reading::Settle()
+void LogReader::Settle()
 {
     if (m_Pending < 0)
         return;
@@ -553,7 +508,7 @@ void Reading::Settle()
 
 // The commands whose element was one of several: `player` is the element
 // that played next, or -1 at the end of the log.
-void Reading::Resolve(int player)
+void LogReader::Resolve(int player)
 {
     for (int index : m_Unsure) {
         FieldItem& item = m_Log.items[index];
@@ -568,7 +523,7 @@ void Reading::Resolve(int player)
     m_Unsure.clear();
 }
 
-FieldItem& Reading::Add(FieldKind kind)
+FieldItem& LogReader::Add(FieldKind kind)
 {
     FieldItem item;
     item.kind = kind;
@@ -578,7 +533,7 @@ FieldItem& Reading::Add(FieldKind kind)
     return m_Log.items.back();
 }
 
-int Reading::ElementByUrl(const std::string& url) const
+int LogReader::ElementByUrl(const std::string& url) const
 {
     for (size_t index = m_Log.elements.size(); index-- > 0;) {
         if (m_Log.elements[index].url == url && Alive(static_cast<int>(index)) >= 0)
@@ -587,7 +542,7 @@ int Reading::ElementByUrl(const std::string& url) const
     return -1;
 }
 
-int Reading::ElementByInstance(const std::string& instance) const
+int LogReader::ElementByInstance(const std::string& instance) const
 {
     for (size_t index = m_Log.elements.size(); index-- > 0;) {
         if (m_Log.elements[index].instance == instance)
@@ -596,9 +551,9 @@ int Reading::ElementByInstance(const std::string& instance) const
     return -1;
 }
 
-void Reading::Skip(const std::string& why)
+void LogReader::Skip(const std::string& why)
 {
-    if (m_Log.notes.size() >= LogReader::MAX_NOTES) {
+    if (m_Log.notes.size() >= MAX_NOTES) {
         ++m_Dropped;
         return;
     }
@@ -608,9 +563,9 @@ void Reading::Skip(const std::string& why)
     m_Log.notes.push_back(note);
 }
 
-void Reading::Guess(int line, const std::string& why)
+void LogReader::Guess(int line, const std::string& why)
 {
-    if (m_Log.notes.size() >= LogReader::MAX_NOTES) {
+    if (m_Log.notes.size() >= MAX_NOTES) {
         ++m_Dropped;
         return;
     }
@@ -621,10 +576,8 @@ void Reading::Guess(int line, const std::string& why)
     m_Log.notes.push_back(note);
 }
 
-} // namespace
-
 FieldLog LogReader::Read(const std::string& text)
 {
-    Reading reading;
-    return reading.Read(text);
+    LogReader reader;
+    return reader.ReadAll(text);
 }
