@@ -350,6 +350,8 @@ int PrintDifferences(const ReplayRunner& runner, const FieldLog& log, const std:
     if (runner.Unanswered() > 0)
         std::printf("%s: %d reports of the player were made without the call of the plug-in that they answer\n",
             source.c_str(), runner.Unanswered());
+    std::printf("replay: no log holds the results of the calls nor the values read: every call of the player library "
+                "succeeded, positions ran from the seeks, lengths came from the URL's duration=\n");
     std::printf("replay: %zu browser calls, %zu reports, %zu events of %zu elements; %zu lines skipped or guessed\n",
         log.Count(FieldKind::Call), log.Count(FieldKind::Report), log.Count(FieldKind::Event), log.elements.size(),
         log.notes.size());
