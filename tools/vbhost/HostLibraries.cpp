@@ -89,3 +89,8 @@ int HostLibraries::PlayerState() const
         return 0;
     return state;
 }
+
+void* HostLibraries::PlayerSymbol(const char* name) const
+{
+    return m_Player != nullptr ? dlsym(m_Player, name) : nullptr;
+}

@@ -57,6 +57,9 @@ public:
     bool SetCallObserver(vornsim_call_observer_func observer, void* user) const;
     // The player's state as the library reports it, or 0 when it does not.
     int PlayerState() const;
+    // A function of the player library by name (the replay library's own,
+    // vornreplay.h), or null.
+    void* PlayerSymbol(const char* name) const;
 
 private:
     void* m_Player = nullptr;

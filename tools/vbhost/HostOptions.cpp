@@ -63,6 +63,7 @@ bool SetCommand(const std::string& word, HostOptions& options)
         const char* word;
         HostOptions::Command command;
     } COMMANDS[] = { { "play", HostOptions::Command::Play }, { "run", HostOptions::Command::Run },
+        { "replay", HostOptions::Command::Replay }, { "timeline", HostOptions::Command::Timeline },
         { "help", HostOptions::Command::Help }, { "version", HostOptions::Command::Version } };
     for (const auto& entry : COMMANDS) {
         if (word == entry.word) {
@@ -100,7 +101,8 @@ bool ParseValued(int argc, char** argv, int& index, HostOptions& options, std::s
         std::string* target;
     } FILES[] = { { "--player-lib", &options.playerLibrary }, { "--plugin", &options.plugin },
         { "--log", &options.logFile }, { "--timeline", &options.timelineFile }, { "--trace", &options.traceFile },
-        { "--junit", &options.junitFile } };
+        { "--junit", &options.junitFile }, { "--script", &options.scriptFile }, { "--from-log", &options.fromLog },
+        { "-o", &options.outputFile } };
     std::string value;
     bool missing = false;
     for (const auto& file : FILES) {
@@ -140,9 +142,34 @@ bool ParseOption(int argc, char** argv, int& index, HostOptions& options, std::s
     return false;
 }
 
+// replay and timeline read a log; the options of a scripted run are not theirs.
+bool CheckLogCommand(const HostOptions& options, std::string& error)
+{
+    const bool replay = options.command == HostOptions::Command::Replay;
+    if (replay && options.target.empty())
+        error = "replay wants a log file";
+    else if (!replay && (!options.target.empty() || options.fromLog.empty() || options.outputFile.empty()))
+        error = "timeline wants --from-log LOG -o PAGE.html";
+    else if (!replay && !options.scriptFile.empty())
+        error = "--script is for replay";
+    else if (replay && (!options.fromLog.empty() || !options.outputFile.empty()))
+        error = "--from-log and -o are for timeline; replay takes the log as its argument";
+    else if (!options.timelineFile.empty() || !options.traceFile.empty() || !options.junitFile.empty())
+        error = "--timeline, --trace and --junit are for play and run";
+    else if (!options.logFile.empty() && options.quiet)
+        error = "--log and --quiet exclude each other";
+    else if (options.hasRect)
+        error = "--rect is for play";
+    return error.empty();
+}
+
 bool CheckCombination(const HostOptions& options, std::string& error)
 {
-    if (options.target.empty())
+    if (options.command == HostOptions::Command::Replay || options.command == HostOptions::Command::Timeline)
+        return CheckLogCommand(options, error);
+    if (!options.scriptFile.empty() || !options.fromLog.empty() || !options.outputFile.empty())
+        error = "--script is for replay, --from-log and -o for timeline";
+    else if (options.target.empty())
         error = options.command == HostOptions::Command::Play ? "play wants a URL" : "run wants a script file or -";
     else if (!options.logFile.empty() && options.quiet)
         error = "--log and --quiet exclude each other";
@@ -167,7 +194,8 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& options, std::string
                 return false;
         } else if (positional == 0) {
             if (!SetCommand(argument, options)) {
-                error = std::string("unknown command '") + argument + "' (play, run, help or version)";
+                error = std::string("unknown command '") + argument
+                    + "' (play, run, replay, timeline, help or version)";
                 return false;
             }
             ++positional;
@@ -182,7 +210,7 @@ bool HostOptions::Parse(int argc, char** argv, HostOptions& options, std::string
     if (options.command == Command::Help || options.command == Command::Version)
         return true;
     if (options.command == Command::None) {
-        error = "no command given (play URL or run SCRIPT)";
+        error = "no command given (play URL, run SCRIPT, replay LOG or timeline --from-log LOG -o PAGE)";
         return false;
     }
     return CheckCombination(options, error);
@@ -192,10 +220,14 @@ const char* HostOptions::Usage()
 {
     return "usage: vbhost [options] play URL      play one element's media to its end\n"
            "       vbhost [options] run SCRIPT    run a scenario script (- reads standard input)\n"
+           "       vbhost [options] replay LOG    replay a diagnostic log of the plug-in and say where\n"
+           "                                      the browser's events differ from it (exit 1)\n"
+           "       vbhost timeline --from-log LOG -o PAGE.html   the timeline page of a log\n"
            "       vbhost help | --help | -h      this text\n"
            "       vbhost version | --version     the version\n"
            "options:\n"
-           "  --player-lib PATH  player library to load (default: the built simulator)\n"
+           "  --player-lib PATH  player library to load (default: the built simulator; replay: the built\n"
+           "                     replay library)\n"
            "  --plugin PATH      plug-in to load (default: the built libvideobackend.so)\n"
            "  --timeout SECONDS  give up after this long, above 0 and up to a week (exit 3)\n"
            "  --speedup FACTOR   simulated seconds per real second, 0.01 to 100000 (simulator only)\n"
@@ -206,6 +238,7 @@ const char* HostOptions::Usage()
            "  --trace FILE       write the run as JSON records: commands, reports, events, expectations\n"
            "  --junit FILE       write a JUnit XML report, one test case per expectation\n"
            "  --keep-going       report every failed expectation instead of stopping at the first\n"
+           "  --script OUT.vbs   replay: write the log as a simulator scenario instead of replaying\n"
            "Without --log or --quiet the plug-in's lines go to a log file when standard output\n"
            "and standard error are a terminal (vbhost says which), else to standard error.\n"
            "environment:\n"
@@ -213,6 +246,7 @@ const char* HostOptions::Usage()
            "  VORNSIM_SPEEDUP    the simulator's pace (--speedup sets it)\n"
            "  VORNSIM_TRACE      info: the simulator traces every call and report; debug: also the frequent reads\n"
            "  VORNSIM_SCREEN_SIZE, VORNSIM_VIDEO_MODE  the simulated box's screen\n"
-           "exit status: 0 success, 1 failed expectation or playback, 2 bad input, 3 time-out\n"
+           "exit status: 0 success, 1 failed expectation or playback (replay: a difference), 2 bad input\n"
+           "(replay: a log it cannot read), 3 time-out\n"
            "docs: docs/vbhost.md (options, scenario language, trace format), docs/simulator.md (sim:// URLs)\n";
 }

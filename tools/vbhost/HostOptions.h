@@ -7,12 +7,12 @@
 #include <string>
 
 struct HostOptions {
-    enum class Command { None, Play, Run, Help, Version };
+    enum class Command { None, Play, Run, Replay, Timeline, Help, Version };
 
     static constexpr double MAX_TIMEOUT_SECONDS = 604800.0; // a week
 
     Command command = Command::None;
-    std::string target; // the URL of play, the script of run ("-": standard input)
+    std::string target; // the URL of play, the script of run ("-": standard input), the log of replay
     std::string playerLibrary;
     std::string plugin;
     std::string logFile; // "-": the plug-in's lines stay on standard error
@@ -25,6 +25,9 @@ struct HostOptions {
     std::string traceFile;
     std::string junitFile;
     bool keepGoing = false;
+    std::string scriptFile; // replay --script: the scenario to write instead of replaying
+    std::string fromLog;    // timeline --from-log
+    std::string outputFile; // timeline -o
 
     // Fills `options` or says in `error` what is wrong, in one line that
     // names the option or argument.

@@ -89,6 +89,7 @@ struct RunData {
     std::string source; // the script, or "play URL"
     std::string version;
     std::string startedAt; // wall-clock time, ISO 8601 UTC
+    std::string axis;      // what the time axis is when not the run's time; empty: time
     double wallMs = 0.0;
     double playerSeconds = -1.0; // simulated time that passed, -1 when not known
     bool simulator = false;

@@ -325,7 +325,8 @@ private:
               "</style>\n</head>\n<body>\n<h1>vbhost timeline: "
             + Escape::Xml(m_Data.source) + "</h1>\n<div class=\"meta\">started " + Escape::Xml(m_Data.startedAt) + ", "
             + Escape::Xml(Time(m_Data.wallMs)) + " wall time, " + std::to_string(m_Names.size())
-            + " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n";
+            + " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n"
+            + (m_Data.axis.empty() ? "" : "<div class=\"meta axis\">" + Escape::Xml(m_Data.axis) + "</div>\n");
     }
 
     std::string Legend() const

@@ -10,7 +10,11 @@
 #include "HostLibraries.h"
 #include "HostOptions.h"
 #include "JunitWriter.h"
+#include "LogReader.h"
+#include "LogScript.h"
+#include "LogTimeline.h"
 #include "OutputFile.h"
+#include "ReplayRunner.h"
 #include "RunRecord.h"
 #include "Script.h"
 #include "ScriptRunner.h"
@@ -33,6 +37,9 @@
 #ifndef VBHOST_DEFAULT_PLUGIN
 #define VBHOST_DEFAULT_PLUGIN "libvideobackend.so"
 #endif
+#ifndef VBHOST_DEFAULT_REPLAY_LIB
+#define VBHOST_DEFAULT_REPLAY_LIB "libvornreplay.so"
+#endif
 #ifndef VBHOST_VERSION
 #define VBHOST_VERSION "unknown"
 #endif
@@ -44,6 +51,8 @@ const int STATUS_BAD_INPUT = 2;
 // Far above any hand-written scenario; a bound so that an endless input
 // (a device, a pipe from /dev/zero) is refused instead of read for ever.
 const size_t MAX_SCRIPT_BYTES = 1 << 20;
+// A week of a box's verbose log is far less; the bound refuses a device.
+const size_t MAX_LOG_BYTES = size_t(256) << 20;
 
 // The host's own messages keep the standard error that vbhost was given,
 // wherever the plug-in's diagnostic lines go.
@@ -56,41 +65,52 @@ int Complain(int status, const std::string& message)
     return status;
 }
 
-bool ReadBounded(std::istream& input, const std::string& name, std::string& text, std::string& error)
+// What is read: a script or a log, with its bound and what its bound says.
+struct InputKind {
+    const char* noun;
+    size_t maxBytes;
+    const char* tooLong;
+};
+const InputKind SCRIPT = { "script", MAX_SCRIPT_BYTES, " is longer than 1 MiB; is it a script?" };
+const InputKind LOG = { "log", MAX_LOG_BYTES, " is longer than 256 MiB; is it a log?" };
+
+bool ReadBounded(std::istream& input, const std::string& name, const InputKind& kind, std::string& text,
+    std::string& error)
 {
-    text.resize(MAX_SCRIPT_BYTES + 1);
+    text.resize(kind.maxBytes + 1);
     input.read(&text[0], static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(input.gcount()));
-    if (text.size() > MAX_SCRIPT_BYTES) {
-        error = "the script " + name + " is longer than 1 MiB; is it a script?";
+    if (text.size() > kind.maxBytes) {
+        error = std::string("the ") + kind.noun + " " + name + kind.tooLong;
         return false;
     }
     if (input.bad()) {
-        error = "cannot read the script " + name;
+        error = std::string("cannot read the ") + kind.noun + " " + name;
         return false;
     }
     return true;
 }
 
-bool ReadScript(const std::string& path, std::string& text, std::string& error)
+bool ReadInput(const std::string& path, const InputKind& kind, std::string& text, std::string& error)
 {
     if (path == "-")
-        return ReadBounded(std::cin, "<stdin>", text, error);
+        return ReadBounded(std::cin, "<stdin>", kind, text, error);
+    const std::string what = std::string("the ") + kind.noun + " " + path;
     struct stat about;
     if (stat(path.c_str(), &about) != 0) {
-        error = "cannot read the script " + path + ": " + std::strerror(errno);
+        error = "cannot read " + what + ": " + std::strerror(errno);
         return false;
     }
     if (S_ISDIR(about.st_mode) || !(S_ISREG(about.st_mode) || S_ISFIFO(about.st_mode))) {
-        error = "the script " + path + (S_ISDIR(about.st_mode) ? " is a directory" : " is not a regular file");
+        error = what + (S_ISDIR(about.st_mode) ? " is a directory" : " is not a regular file");
         return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read the script " + path + ": " + std::strerror(errno);
+        error = "cannot read " + what + ": " + std::strerror(errno);
         return false;
     }
-    return ReadBounded(file, path, text, error);
+    return ReadBounded(file, path, kind, text, error);
 }
 
 // play URL is the script that a one-element page would make; its lines
@@ -128,7 +148,7 @@ bool LoadScript(const HostOptions& options, std::vector<ScriptCommand>& commands
     }
     source = options.target == "-" ? "<stdin>" : options.target;
     std::string text;
-    return ReadScript(options.target, text, error) && Script::Parse(text, source, commands, error);
+    return ReadInput(options.target, SCRIPT, text, error) && Script::Parse(text, source, commands, error);
 }
 
 std::string DefaultLogPath()
@@ -299,6 +319,101 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     return written ? 0 : STATUS_BAD_INPUT;
 }
 
+// The log's notes, one line each: which lines were skipped or guessed.
+void PrintNotes(const FieldLog& log, const std::string& source)
+{
+    for (const std::string& note : log.NoteLines())
+        std::printf("%s:%s\n", source.c_str(), note.c_str() + 5);
+}
+
+// A log that holds nothing to replay or draw cannot be read for it.
+bool ReadLog(const std::string& path, FieldLog& log, std::string& error)
+{
+    std::string text;
+    if (!ReadInput(path, LOG, text, error))
+        return false;
+    log = LogReader::Read(text);
+    PrintNotes(log, path);
+    if (log.items.empty()) {
+        error = "the log " + path + " holds no line of the plug-in that vbhost reads (" + std::to_string(log.lines)
+            + " lines read; docs/vbhost.md says which level a replay needs)";
+        return false;
+    }
+    return true;
+}
+
+int DrawTimeline(const HostOptions& options)
+{
+    FieldLog log;
+    std::string error;
+    if (!ReadLog(options.fromLog, log, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    RunData data = LogTimeline::Data(log, options.fromLog, VBHOST_VERSION);
+    if (!OutputFile::Write(options.outputFile, TimelineWriter::Format(data), "timeline", error))
+        return Complain(STATUS_BAD_INPUT, error);
+    std::printf("vbhost: the timeline of %s (%zu lines, %zu elements) is in %s\n", options.fromLog.c_str(), log.lines,
+        log.elements.size(), options.outputFile.c_str());
+    return 0;
+}
+
+int PrintDifferences(const ReplayRunner& runner, const FieldLog& log, const std::string& source)
+{
+    for (const std::string& difference : runner.Differences())
+        std::printf("%s:%s\n", source.c_str(), difference.c_str() + 5);
+    if (runner.Unanswered() > 0)
+        std::printf("%s: %d reports of the player were made without the call of the plug-in that they answer\n",
+            source.c_str(), runner.Unanswered());
+    std::printf("replay: no log holds the results of the calls nor the values read: every call of the player library "
+                "succeeded, positions ran from the seeks, lengths came from the URL's duration=\n");
+    std::printf("replay: %zu browser calls, %zu reports, %zu events of %zu elements; %zu lines skipped or guessed\n",
+        log.Count(FieldKind::Call), log.Count(FieldKind::Report), log.Count(FieldKind::Event), log.elements.size(),
+        log.notes.size());
+    if (runner.Differences().empty()) {
+        std::printf("replay: the browser gets what the log shows\n");
+        return 0;
+    }
+    std::printf("replay: %zu differences from the log\n", runner.Differences().size());
+    return STATUS_FAILED;
+}
+
+int Replay(const HostOptions& options)
+{
+    FieldLog log;
+    std::string error;
+    DiagnosticFilter filter;
+    if (!ReadLog(options.target, log, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    if (!options.scriptFile.empty()) {
+        if (!OutputFile::Write(options.scriptFile, LogScript::Format(log, options.target), "scenario", error))
+            return Complain(STATUS_BAD_INPUT, error);
+        std::printf("vbhost: the scenario of %s is in %s\n", options.target.c_str(), options.scriptFile.c_str());
+        return 0;
+    }
+    if (log.Count(FieldKind::Call) == 0)
+        return Complain(STATUS_BAD_INPUT,
+            "the log " + options.target + " holds no browser call to replay (docs/vbhost.md: the levels of a log)");
+    if (!RouteDiagnostics(options, filter, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_REPLAY_LIB : options.playerLibrary;
+    std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
+    HostLibraries libraries;
+    if (!libraries.Load(playerPath, pluginPath, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    EventLog events;
+    Browser browser(libraries, events);
+    if (browser.Initialize() != 0)
+        return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
+    ReplayRunner runner(browser, events, libraries, log);
+    {
+        Watchdog watchdog(
+            options.timeoutSeconds, [] { return std::string(" during the replay"); }, g_errors);
+        if (!runner.Run(error))
+            return Complain(STATUS_BAD_INPUT, error);
+        browser.Shutdown();
+    }
+    return PrintDifferences(runner, log, options.target);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -315,6 +430,10 @@ int main(int argc, char** argv)
         std::printf("vbhost %s\n", VBHOST_VERSION);
         return 0;
     }
+    if (options.command == HostOptions::Command::Timeline)
+        return DrawTimeline(options);
+    if (options.command == HostOptions::Command::Replay)
+        return Replay(options);
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;

@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# Writes the plug-in's verbose log of a scenario on the simulator, then
+# replays it with vbhost replay and checks the status and what it printed.
+#   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=x.vbs -DWORK=dir -DSTATUS=n -DOUTPUT=regex
+#   [-DLOG_PLUGIN=path]  the plug-in that writes the log (default: vbhost's)
+#   [-DTIMED=1]          the lines get times (a prefix where the plug-in wrote none)
+#   [-DSCRIPT=1]         replay --script, and the scenario written runs on the simulator
+#   [-DEVENT_WAIT=ms]    the replay library's wait for events that do not come
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+get_filename_component(name ${SCENARIO} NAME_WE)
+set(log ${WORK}/${name}.log)
+set(plugin)
+if(LOG_PLUGIN)
+    set(plugin --plugin ${LOG_PLUGIN})
+endif()
+set(ENV{VIDEOBACKEND_LOG_LEVEL} verbose)
+if(TIMED)
+    set(ENV{VIDEOBACKEND_LOG_TIME} monotonic)
+endif()
+execute_process(COMMAND ${EMULATOR} ${VBHOST} --speedup 10 --log ${log} ${plugin} run ${SCENARIO}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+unset(ENV{VIDEOBACKEND_LOG_LEVEL})
+unset(ENV{VIDEOBACKEND_LOG_TIME})
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the scenario that writes the log failed (${status}):\n${out}\n${err}")
+endif()
+
+# A plug-in that writes no times yet gets them here: a millisecond a line,
+# on the threads' names that the prefix uses.
+if(TIMED)
+    file(STRINGS ${log} lines)
+    list(GET lines 0 first)
+    if(NOT first MATCHES "^[0-9]+\\.[0-9]+ ")
+        set(timed)
+        set(index 0)
+        foreach(line IN LISTS lines)
+            math(EXPR index "${index} + 1")
+            math(EXPR seconds "${index} / 1000")
+            math(EXPR fraction "1000000 + (${index} % 1000) * 1000")
+            string(SUBSTRING ${fraction} 1 6 fraction)
+            string(APPEND timed "${seconds}.${fraction} browser ${line}\n")
+        endforeach()
+        file(WRITE ${log} "${timed}")
+    endif()
+endif()
+
+set(script)
+if(SCRIPT)
+    set(script --script ${WORK}/${name}-replay.vbs)
+endif()
+if(EVENT_WAIT)
+    set(ENV{VORNREPLAY_EVENT_WAIT_MS} ${EVENT_WAIT})
+endif()
+execute_process(COMMAND ${EMULATOR} ${VBHOST} --quiet --timeout 120 replay ${log} ${script}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}${err}")
+if(NOT status EQUAL STATUS)
+    message(FATAL_ERROR "vbhost replay ended with ${status}, not ${STATUS}; the log is ${log}")
+endif()
+if(NOT out MATCHES "${OUTPUT}")
+    message(FATAL_ERROR "vbhost replay did not print what was expected (${OUTPUT}); the log is ${log}")
+endif()
+if(SCRIPT)
+    execute_process(COMMAND ${EMULATOR} ${VBHOST} --quiet --speedup 10 --timeout 120 run ${WORK}/${name}-replay.vbs
+        RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the scenario written from the log failed (${status}):\n${out}\n${err}")
+    endif()
+endif()
