@@ -3,7 +3,8 @@
 # for a browser's build:
 #   lib/videobackend/     the plug-in and the player libraries: unversioned
 #                         modules that their host dlopen()s, never linked
-#   include/videobackend/ the platform headers (and the simulator's own)
+#   include/videobackend/ the platform headers (and the simulator's and the
+#                         replay library's own)
 #   lib/pkgconfig/, lib/cmake/videobackend/
 #                         videobackend.pc and the CMake package, both
 #                         naming the headers' folder and the plug-ins'
@@ -31,6 +32,10 @@ if(TARGET vornsim)
     install(TARGETS vornsim LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
     install(FILES platform/vornsim.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
     vb_install_manual_page(vornsim 7)
+endif()
+if(TARGET vornreplay)
+    install(TARGETS vornreplay LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
+    install(FILES platform/vornreplay.h DESTINATION ${VB_INSTALL_INCLUDEDIR})
 endif()
 if(TARGET vorngst)
     install(TARGETS vorngst LIBRARY DESTINATION ${VB_INSTALL_PLUGINDIR})
