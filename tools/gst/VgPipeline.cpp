@@ -56,9 +56,20 @@ bool VgPipeline::Create(const VgSinks& sinks, Forward forward)
     GstBus* bus = gst_element_get_bus(playbin);
     gst_bus_set_sync_handler(bus, &VgPipeline::OnMessage, this, nullptr);
     gst_object_unref(bus);
+    WatchFlushes(video);
+    WatchFlushes(audio);
     m_VideoSink = video;
     m_Playbin = playbin;
     return true;
+}
+
+void VgPipeline::WatchFlushes(GstElement* sink)
+{
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    if (pad == nullptr)
+        return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, &VgPipeline::OnFlush, this, nullptr);
+    gst_object_unref(pad);
 }
 
 void VgPipeline::SetUri(const std::string& uri)
@@ -72,18 +83,18 @@ GstStateChangeReturn VgPipeline::SetState(GstState state)
 }
 
 // Backwards the segment runs from the start to the position, played from
-// its end.
-bool VgPipeline::Seek(double seconds, double rate)
+// its end. The seek's sequence number is known before it is sent, so the
+// ASYNC_DONE that ends it can be told from any other.
+bool VgPipeline::Seek(double seconds, double rate, guint32& seqnum)
 {
     GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     gint64 position = static_cast<gint64>(seconds * GST_SECOND);
-    if (rate < 0.0)
-        return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET,
-                   position)
-            != FALSE;
-    return gst_element_seek(m_Playbin, rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE,
-               GST_CLOCK_TIME_NONE)
-        != FALSE;
+    GstEvent* seek = rate < 0.0
+        ? gst_event_new_seek(rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_SET, position)
+        : gst_event_new_seek(rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, position, GST_SEEK_TYPE_NONE,
+            GST_CLOCK_TIME_NONE);
+    seqnum = gst_event_get_seqnum(seek);
+    return gst_element_send_event(m_Playbin, seek) != FALSE;
 }
 
 bool VgPipeline::Position(double& seconds) const
@@ -112,6 +123,29 @@ bool VgPipeline::Seekable() const
         gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
     gst_query_unref(query);
     return seekable != FALSE;
+}
+
+// The source says whether it is live in its answer to the latency query
+// (the sinks answer "live" whenever they keep time, so the pipeline's own
+// answer cannot tell).
+bool VgPipeline::Live() const
+{
+    GstElement* source = nullptr;
+    g_object_get(m_Playbin, "source", &source, nullptr);
+    if (source == nullptr)
+        return false;
+    GstQuery* query = gst_query_new_latency();
+    gboolean live = FALSE;
+    if (gst_element_query(source, query))
+        gst_query_parse_latency(query, &live, nullptr, nullptr);
+    gst_query_unref(query);
+    gst_object_unref(source);
+    return live != FALSE;
+}
+
+void VgPipeline::RecalculateLatency()
+{
+    gst_bin_recalculate_latency(GST_BIN(m_Playbin));
 }
 
 bool VgPipeline::VideoSize(int& width, int& height) const
@@ -186,11 +220,21 @@ void VgPipeline::SetRectangle(int x, int y, int width, int height)
     gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_VideoSink));
 }
 
+// A synchronous handler that answers GST_BUS_DROP owns the message and
+// must release it; the receiver takes a reference of its own to keep it.
 GstBusSyncReply VgPipeline::OnMessage(GstBus*, GstMessage* message, gpointer pipeline)
 {
-    // The bus drops its own reference; the receiver takes one if it keeps the message.
     static_cast<VgPipeline*>(pipeline)->m_Forward(message);
+    gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+GstPadProbeReturn VgPipeline::OnFlush(GstPad*, GstPadProbeInfo* info, gpointer pipeline)
+{
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP)
+        static_cast<VgPipeline*>(pipeline)->m_Flushed = gst_event_get_seqnum(event);
+    return GST_PAD_PROBE_OK;
 }
 
 // Decoders would otherwise start one thread per core, which a box's

@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     {
         return m_Playbin != nullptr;
     }
+    // The sequence number of the last FLUSH_STOP that reached a sink.
+    guint32 LastFlush() const
+    {
+        return m_Flushed.load();
+    }
     bool IsPlaybin(const GstObject* object) const
     {
         return object == GST_OBJECT_CAST(m_Playbin);
@@ -44,12 +50,16 @@ public:
 
     void SetUri(const std::string& uri);
     GstStateChangeReturn SetState(GstState state);
-    // A flushing, accurate seek that also sets the rate.
-    bool Seek(double seconds, double rate);
+    // A flushing, accurate seek in the current state that also sets the
+    // rate; seqnum is the seek's sequence number.
+    bool Seek(double seconds, double rate, guint32& seqnum);
 
     bool Position(double& seconds) const;
     bool Duration(double& seconds) const;
     bool Seekable() const;
+    bool Live() const;
+    // What a LATENCY message asks of the application.
+    void RecalculateLatency();
     bool VideoSize(int& width, int& height) const;
     std::vector<std::string> Languages(bool audio) const;
     void SelectTrack(bool audio, int index);
@@ -60,10 +70,13 @@ public:
 private:
     static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer pipeline);
     static void OnElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer pipeline);
+    static GstPadProbeReturn OnFlush(GstPad* pad, GstPadProbeInfo* info, gpointer pipeline);
+    void WatchFlushes(GstElement* sink);
 
     GstElement* m_Playbin = nullptr;
     GstElement* m_VideoSink = nullptr;
     Forward m_Forward;
+    std::atomic<guint32> m_Flushed { GST_SEQNUM_INVALID };
     unsigned m_DecoderThreads = 2;
 };
 
