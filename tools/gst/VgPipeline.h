@@ -20,7 +20,12 @@
 struct VgSinks {
     // 0: fake sinks that keep real-time sync; otherwise the X window to draw into.
     unsigned long window = 0;
+    // The window for a sink that ignores the render rectangle (see VgWindow::Child).
+    std::function<unsigned long()> child;
     bool realAudio = false;
+    // GStreamer sink descriptions chosen by the user, used instead when set.
+    std::string videoSink;
+    std::string audioSink;
     unsigned decoderThreads = 2;
 };
 
@@ -34,6 +39,18 @@ public:
 
     // False when playbin or a sink cannot be made.
     bool Create(const VgSinks& sinks, Forward forward);
+    // The user's video sink takes no rectangle: neither through the video
+    // overlay interface nor by a rectangle property of its own.
+    bool RectangleRefused() const
+    {
+        return m_RectangleRefused;
+    }
+    // The sink draws over the whole child window: the caller places that
+    // window at the rectangle instead.
+    bool DrawsIntoChild() const
+    {
+        return m_DrawsIntoChild;
+    }
     bool Created() const
     {
         return m_Playbin != nullptr;
@@ -66,15 +83,29 @@ public:
 
     void SetVolume(double volume, bool mute);
     void SetRectangle(int x, int y, int width, int height);
+    // Draws the last picture again.
+    void Redraw();
+    // Asks the elements before the video sink to negotiate again.
+    void Renegotiate();
 
 private:
     static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer pipeline);
     static void OnElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer pipeline);
     static GstPadProbeReturn OnFlush(GstPad* pad, GstPadProbeInfo* info, gpointer pipeline);
     void WatchFlushes(GstElement* sink);
+    GstElement* MakeVideoSink(const VgSinks& sinks);
+    void FindRectangleTaker(GstElement* sink);
 
     GstElement* m_Playbin = nullptr;
     GstElement* m_VideoSink = nullptr;
+    // Where the rectangle goes: the element with the video overlay
+    // interface, or else the one with a rectangle property (and its name).
+    GstElement* m_Overlay = nullptr;
+    GstElement* m_RectangleElement = nullptr;
+    const char* m_RectangleProperty = nullptr;
+    bool m_RectangleRefused = false;
+    bool m_DrawsIntoChild = false;
+    unsigned long m_Child = 0;
     Forward m_Forward;
     std::atomic<guint32> m_Flushed { GST_SEQNUM_INVALID };
     unsigned m_DecoderThreads = 2;

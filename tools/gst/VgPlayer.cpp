@@ -21,6 +21,9 @@ const double LOUDEST = 10.0;
 // still counts as that second.
 const double POSITION_SLACK = 0.0005;
 const std::chrono::milliseconds CLOSING_TIME(50);
+// A video sink that draws over its window learns the window's new size
+// from the X events it reads every 50 ms.
+const std::chrono::milliseconds RESIZE_TIME(100);
 
 const vornstbapi_audioTrack NO_AUDIO_TRACK = { 0, "" };
 const vornstbapi_subtitleTrack NO_SUBTITLE_TRACK = { 0, "" };
@@ -37,6 +40,12 @@ long Environment(const char* name, long fallback, long low, long high)
         return fallback;
     }
     return value;
+}
+
+std::string Text(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? text : "";
 }
 
 bool EnvironmentIs(const char* name, const char* value)
@@ -96,7 +105,12 @@ VgPlayer::VgPlayer()
         SetUpDisplay();
         VgSinks sinks;
         sinks.window = m_HasWindow ? m_Window.Handle() : 0;
+        sinks.child = [this] { return m_Window.Child(); };
         sinks.realAudio = m_HasWindow && !EnvironmentIs("VORNGST_AUDIO", "none");
+        if (!EnvironmentIs("VORNGST_VIDEO", "none"))
+            sinks.videoSink = Text("VORNGST_VIDEO_SINK");
+        if (!EnvironmentIs("VORNGST_AUDIO", "none"))
+            sinks.audioSink = Text("VORNGST_AUDIO_SINK");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
                 m_Work.Put(Work { Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(),
@@ -143,6 +157,13 @@ int VgPlayer::Play(const char* url)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_State != VORNSTBAPI_STATE_STOPPED)
         return VgStates::WRONG_STATE;
+    // The picture would land anywhere but at the element's rectangle.
+    if (m_Pipeline.RectangleRefused()) {
+        VgTrace::Line(1, 1,
+            "play refused: the video sink '%s' takes no rectangle (no video overlay interface, no rectangle property)",
+            Text("VORNGST_VIDEO_SINK").c_str());
+        return VgStates::NOT_AVAILABLE;
+    }
     m_Media = Media();
     m_Described = false;
     m_Position = m_Settings.Value(VgSetting::InitialPosition)[0];
@@ -542,6 +563,9 @@ void VgPlayer::Execute(Work& work)
         break;
     case Job::Closed:
         Stopped();
+        break;
+    case Job::Redraw:
+        RedrawPaused();
         break;
     }
 }
@@ -1015,13 +1039,41 @@ void VgPlayer::ApplyWindow()
         fullScreen = m_Settings.Value(VgSetting::FullScreen)[0] != 0;
         enabled = m_Settings.Value(VgSetting::VideoEnabled)[0] != 0;
     }
-    if (!m_HasWindow || !m_Pipeline.Created())
+    if (!m_Pipeline.Created())
         return;
+    // Without a window of its own the screen is the box's default.
     if (fullScreen)
-        rect = { 0, 0, m_Window.Width(), m_Window.Height() };
-    m_Window.Show(enabled);
-    m_Window.Clear();
-    m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);
+        rect = m_HasWindow ? VgSettings::Values { 0, 0, m_Window.Width(), m_Window.Height() }
+                           : VgSettings::Values { 0, 0, 1280, 720 };
+    if (m_HasWindow) {
+        m_Window.Show(enabled);
+        m_Window.Clear();
+    }
+    if (!m_Pipeline.DrawsIntoChild())
+        return m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);
+    m_Window.Place(rect[0], rect[1], rect[2], rect[3]);
+    m_Pipeline.Redraw();
+    After(RESIZE_TIME, Job::Redraw);
+}
+
+// A sink that draws over its window scales nothing itself: a paused
+// picture is drawn at the window's new size only from a frame made for
+// it, so the pipeline negotiates the size again and prerolls once more at
+// the same position.
+void VgPlayer::RedrawPaused()
+{
+    double rate = 1.0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_State != VORNSTBAPI_STATE_PAUSED || !m_Media.prerolled || !m_Media.seekable)
+            return;
+        rate = static_cast<double>(m_Speed) / NORMAL_SPEED;
+    }
+    double position = 0.0;
+    if (m_SeekPending || !m_Pipeline.Position(position))
+        return;
+    m_Pipeline.Renegotiate();
+    Seek(position, rate);
 }
 
 // Before the media has opened only the subtitles' switch is set, while the

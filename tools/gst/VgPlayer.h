@@ -22,8 +22,10 @@
 // so that a seek ends with the first ASYNC_DONE posted after its own flush
 // (which carries the seek's sequence number), never with an earlier one.
 //
-// What has to wait (the close of a failing playback) waits as a timed job
-// of the pipeline thread's, which goes on with its other work meanwhile.
+// What has to wait (the close of a failing playback, the redraw of a
+// paused picture in a window that has just changed size) waits as a timed
+// job of the pipeline thread's, which goes on with its other work
+// meanwhile.
 #ifndef TOOLS_GST_VGPLAYER_H
 #define TOOLS_GST_VGPLAYER_H
 
@@ -81,7 +83,21 @@ public:
     }
 
 private:
-    enum class Job { Open, Pause, Resume, Stop, Seek, Rate, Volume, Window, Tracks, OpenFailed, Message, Closed };
+    enum class Job {
+        Open,
+        Pause,
+        Resume,
+        Stop,
+        Seek,
+        Rate,
+        Volume,
+        Window,
+        Tracks,
+        OpenFailed,
+        Message,
+        Closed,
+        Redraw
+    };
 
     struct Work {
         Job job;
@@ -151,6 +167,7 @@ private:
     void PlayPipeline();
     void ApplyVolume();
     void ApplyWindow();
+    void RedrawPaused();
     void ApplyTracks();
 
     int m_TraceLevel;
