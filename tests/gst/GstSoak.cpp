@@ -13,6 +13,7 @@
 #include "VirtualScreen.h"
 
 #include <dirent.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -67,8 +68,11 @@ long ResidentKilobytes()
     return -1;
 }
 
+// What the allocator has freed but kept goes back first, so that what is
+// measured is what is still in use, not how the heap happens to lie.
 Sample Measure()
 {
+    malloc_trim(0);
     return Sample { ResidentKilobytes(), Entries("/proc/self/task"), Entries("/proc/self/fd") };
 }
 
@@ -199,8 +203,10 @@ int main(int argc, char** argv)
     long growth = end.residentKb - warm.residentKb;
     std::printf("after the warm-up: rss %+ld kB, threads %+d, fds %+d over %ld cycles\n", growth,
         end.threads - warm.threads, end.descriptors - warm.descriptors, cycle - options.warmUp);
+    // GStreamer's thread pool lets an idle thread go a moment after its
+    // task: one more thread than after the warm-up is not yet a leak.
     if (options.boundKb >= 0
-        && (growth > options.boundKb || end.threads > warm.threads || end.descriptors > warm.descriptors)) {
+        && (growth > options.boundKb || end.threads > warm.threads + 1 || end.descriptors > warm.descriptors)) {
         std::printf("FAILED: more than %ld kB, or more threads or descriptors, after the warm-up\n", options.boundKb);
         return 1;
     }

@@ -127,7 +127,8 @@ TEST(PictureTest, PausedPictureIsRedrawnAtAGrowingRectangle)
     ASSERT_EQ(0, host.Table().play(element.Handle()));
     ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
     Screenshot shot = PictureAt(g_screen, small);
-    ASSERT_EQ(0, WrongPixels(shot, small)) << Verdict(shot, small);
+    ASSERT_EQ(0, WrongPixels(shot, small))
+        << Verdict(shot, small) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-paused-small");
     ASSERT_EQ(0, host.Table().pause(element.Handle()));
     ASSERT_TRUE(GstLibrary::Instance().WaitForState(VORNSTBAPI_STATE_PAUSED));
 
