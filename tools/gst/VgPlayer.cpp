@@ -745,14 +745,14 @@ void VgPlayer::Prerolled()
         media.opened = m_Media.opened;
     }
     ReadMedia(media);
-    std::vector<std::string> audio = m_Pipeline.Languages(true);
     vornstbapi_playbackState state;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         media.live = media.live || m_Media.live;
         m_Media = media;
-        auto chosen = std::find(audio.begin(), audio.end(), std::string(m_AudioLanguage));
-        m_AudioTrack = chosen == audio.end() ? 1 : static_cast<int>(chosen - audio.begin()) + 1;
+        auto chosen = std::find_if(media.audio.begin(), media.audio.end(),
+            [this](const vornstbapi_audioTrack& track) { return std::strcmp(track.language, m_AudioLanguage) == 0; });
+        m_AudioTrack = chosen == media.audio.end() ? 1 : static_cast<int>(chosen - media.audio.begin()) + 1;
         if (m_State == VORNSTBAPI_STATE_INITIALIZING)
             Enter(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_EVENT_NONE);
         state = m_State;
