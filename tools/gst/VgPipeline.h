@@ -6,7 +6,10 @@
 // whichever thread posted it, so that the player's own thread sees the
 // messages in the order they were posted, interleaved with its commands.
 // State changes and seeks are made by the player's pipeline thread only;
-// queries and property changes are safe from any thread.
+// queries and property changes are safe from any thread. The probe on the
+// sinks' pads runs on GStreamer's streaming threads and only stores the
+// last flush's sequence number (an atomic), read when a message is
+// forwarded.
 #ifndef TOOLS_GST_VGPIPELINE_H
 #define TOOLS_GST_VGPIPELINE_H
 
