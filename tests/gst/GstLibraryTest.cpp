@@ -7,10 +7,16 @@
 #include "GstLibrary.h"
 #include "LoopbackServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -441,7 +447,7 @@ TEST_F(GstLibraryTest, StopIsNotDelayedBySettingsInALoop)
 // seekable clip; without ranges the player refuses the seek.
 TEST_F(GstLibraryTest, PlaysOverHttpAndSeeks)
 {
-    LoopbackServer server(MEDIA + "/clip.webm", true);
+    LoopbackServer server(MEDIA + "/clip.webm", LoopbackServer::Ranges::Served);
     ASSERT_NO_FATAL_FAILURE(StartPlaying(server.Url("/clip")));
     ASSERT_EQ(0, Call("vornstbapi_setPositionInSeconds", 6));
     ASSERT_TRUE(m_Player.WaitForReport({ BUFFERING, PLAYING, NONE })) << Describe(m_Player.Reports());
@@ -452,11 +458,117 @@ TEST_F(GstLibraryTest, PlaysOverHttpAndSeeks)
 // A server that says it cannot serve ranges makes the clip unseekable.
 TEST_F(GstLibraryTest, HttpWithoutRangesCannotSeek)
 {
-    LoopbackServer server(MEDIA + "/clip.webm", false);
+    LoopbackServer server(MEDIA + "/clip.webm", LoopbackServer::Ranges::Refused);
     ASSERT_NO_FATAL_FAILURE(StartPlaying(server.Url("/clip")));
     EXPECT_EQ(1001, Call("vornstbapi_setPositionInSeconds", 6));
     EXPECT_EQ(1001, Call("vornstbapi_setSpeed", 512));
     EXPECT_EQ(PLAYING, m_Player.State());
+}
+
+// A server that answers a range with the whole file, saying nothing of
+// ranges: GStreamer takes the seek, the server then refuses it. The seek
+// ends (its one "seek complete" for the browser), the playback goes on
+// (from the start: such a server can give nothing else), and from then on
+// the clip counts as one that cannot seek.
+TEST_F(GstLibraryTest, SeekThatTheServerRefusesEndsTheSeekNotThePlayback)
+{
+    LoopbackServer server(MEDIA + "/clip.webm", LoopbackServer::Ranges::Ignored);
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(server.Url("/clip")));
+    int result = Call("vornstbapi_setPositionInSeconds", 6);
+    if (result == 0) {
+        ASSERT_TRUE(m_Player.WaitForReport({ SEEKING, PLAYING, NONE })) << Describe(m_Player.Reports());
+        EXPECT_EQ(PLAYING, m_Player.State());
+    }
+    EXPECT_EQ(1001, Call("vornstbapi_setPositionInSeconds", 6));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Position() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(Position(), 1);
+    EXPECT_EQ(PLAYING, m_Player.State());
+    for (const Report& report : m_Player.Reports())
+        EXPECT_FALSE(report.next == DEINITIALIZING && report.event != END) << Describe(m_Player.Reports());
+}
+
+// A failing playback stays deinitializing for a moment so that a caller
+// polling after play sees it fail; a playback that the caller stops before
+// it fails is not held up by that moment.
+TEST_F(GstLibraryTest, StopBeforeAFailureIsNotHeldUp)
+{
+    const auto CLOSING_TIME = std::chrono::milliseconds(50);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ASSERT_EQ(0, Play("clip.webm"));
+        auto stopped = std::chrono::steady_clock::now();
+        if (Call("vornstbapi_stop") != 0) {
+            ASSERT_TRUE(m_Player.WaitForState(STOPPED));
+            continue;
+        }
+        ASSERT_TRUE(m_Player.WaitForState(STOPPED, std::chrono::milliseconds(2000)));
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, CLOSING_TIME);
+        return;
+    }
+    GTEST_SKIP() << "the failure came before the stop in every attempt";
+}
+
+// A live stream on loopback: an Ogg stream of a live test source sent by
+// gst-launch-1.0 over UDP, started once the player listens.
+class LiveSender {
+public:
+    explicit LiveSender(int port)
+    {
+        std::string sink = "port=" + std::to_string(port);
+        m_Sender = fork();
+        if (m_Sender == 0) {
+            execl(VB_GST_LAUNCH, "gst-launch-1.0", "-q", "videotestsrc", "is-live=true", "pattern=ball", "!",
+                "video/x-raw,width=160,height=90,framerate=15/1", "!", "theoraenc", "!", "oggmux", "!", "udpsink",
+                "host=127.0.0.1", sink.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~LiveSender()
+    {
+        kill(m_Sender, SIGTERM);
+        waitpid(m_Sender, nullptr, 0);
+    }
+
+    // A UDP port nobody uses now.
+    static int FreePort()
+    {
+        int probe = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        close(probe);
+        return ntohs(address.sin_port);
+    }
+
+private:
+    pid_t m_Sender = -1;
+};
+
+// A live source is what a box calls a live channel: it has no length and
+// cannot pause, seek or change speed.
+TEST_F(GstLibraryTest, LiveStreamHasNoLengthAndCannotPause)
+{
+    int port = LiveSender::FreePort();
+    ASSERT_EQ(0, Play("udp://127.0.0.1:" + std::to_string(port)));
+    ASSERT_TRUE(m_Player.WaitForReport({ INITIALIZING, BUFFERING, NONE })) << Describe(m_Player.Reports());
+    LiveSender sender(port);
+    ASSERT_TRUE(m_Player.WaitForReport({ BUFFERING, PLAYING, NONE })) << Describe(m_Player.Reports());
+    int value = -1;
+    EXPECT_EQ(0, Read("vornstbapi_canPause", value));
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(0, Read("vornstbapi_hasLength", value));
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(1001, Read("vornstbapi_getLengthInSeconds", value));
+    EXPECT_EQ(1001, Call("vornstbapi_pause"));
+    EXPECT_EQ(1001, Call("vornstbapi_setPositionInSeconds", 2));
+    EXPECT_EQ(1001, Call("vornstbapi_setSpeed", 512));
+    EXPECT_EQ(PLAYING, m_Player.State());
+    for (const Report& report : m_Player.Reports())
+        EXPECT_NE(VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED, report.event);
 }
 
 struct HttpFailureCase {
@@ -468,7 +580,7 @@ class HttpFails : public GstLibraryTest, public ::testing::WithParamInterface<Ht
 
 TEST_P(HttpFails, WithItsEvent)
 {
-    LoopbackServer server(MEDIA + "/clip.webm", true);
+    LoopbackServer server(MEDIA + "/clip.webm", LoopbackServer::Ranges::Served);
     ASSERT_EQ(0, Play(server.Url(GetParam().path)));
     ASSERT_TRUE(m_Player.WaitForReport({ INITIALIZING, DEINITIALIZING, GetParam().event }))
         << Describe(m_Player.Reports());

@@ -37,7 +37,7 @@ std::string Status(int code, const char* text, const std::string& headers)
 
 } // namespace
 
-LoopbackServer::LoopbackServer(const std::string& file, bool ranges)
+LoopbackServer::LoopbackServer(const std::string& file, Ranges ranges)
     : m_Ranges(ranges)
 {
     std::ifstream input(file, std::ios::binary);
@@ -110,14 +110,16 @@ void LoopbackServer::Serve(int connection)
         return SendAll(connection, Status(404, "Not Found", "Content-Length: 0\r\n"), m_Stopping);
     std::size_t start = 0;
     std::size_t range = request.find("Range: bytes=");
-    if (m_Ranges && range != std::string::npos)
+    if (m_Ranges == Ranges::Served && range != std::string::npos)
         start = std::stoul(request.substr(range + 13));
     if (start >= m_Content.size())
         return SendAll(connection, Status(416, "Range Not Satisfiable", "Content-Length: 0\r\n"), m_Stopping);
     std::string body = m_Content.substr(start);
     std::string headers = "Content-Type: video/webm\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
-    if (!m_Ranges)
+    if (m_Ranges == Ranges::Refused)
         return SendAll(connection, Status(200, "OK", headers + "Accept-Ranges: none\r\n") + body, m_Stopping);
+    if (m_Ranges == Ranges::Ignored)
+        return SendAll(connection, Status(200, "OK", headers) + body, m_Stopping);
     headers += "Accept-Ranges: bytes\r\n";
     if (range == std::string::npos)
         return SendAll(connection, Status(200, "OK", headers) + body, m_Stopping);

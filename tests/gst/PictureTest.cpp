@@ -113,6 +113,38 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
     std::printf("screenshot: %s\n", saved.c_str());
 }
 
+// A paused picture whose rectangle grows is drawn again at the new size,
+// not left at the old one in a corner of the new rectangle.
+TEST(PictureTest, PausedPictureIsRedrawnAtAGrowingRectangle)
+{
+    ASSERT_TRUE(g_screenStarted) << "Xvfb did not start";
+    PluginHost host;
+    ASSERT_TRUE(host.Initialized());
+    TestElement element(host.Table());
+    ASSERT_EQ(0, element.NewWithUrl(CLIP));
+    const OVB_Rect small = { 100, 50, 320, 180 };
+    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), small, small, nullptr));
+    ASSERT_EQ(0, host.Table().play(element.Handle()));
+    ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
+    Screenshot shot = PictureAt(g_screen, small);
+    ASSERT_EQ(0, WrongPixels(shot, small))
+        << Verdict(shot, small) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-paused-small");
+    ASSERT_EQ(0, host.Table().pause(element.Handle()));
+    ASSERT_TRUE(GstLibrary::Instance().WaitForState(VORNSTBAPI_STATE_PAUSED));
+
+    // Grown by a drag of the element's corner: one rectangle after another.
+    OVB_Rect large = small;
+    for (int step = 1; step <= 8; ++step) {
+        large.width = small.width + step * 80;
+        large.height = small.height + step * 45;
+        ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), large, large, nullptr));
+    }
+    shot = PictureAt(g_screen, large);
+    EXPECT_EQ(0, WrongPixels(shot, large))
+        << Verdict(shot, large) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-paused-grown");
+    EXPECT_EQ(VORNSTBAPI_STATE_PAUSED, GstLibrary::Instance().State());
+}
+
 } // namespace
 
 // The server must be up, and $DISPLAY set, before the player library is

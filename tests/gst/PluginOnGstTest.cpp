@@ -19,16 +19,18 @@ namespace {
 
 const std::string CLIP = std::string("file://") + VORNGST_MEDIA + "/clip.webm";
 
-#if defined(__SANITIZE_ADDRESS__)
-const bool UNDER_ADDRESS_SANITIZER = true;
+// Both sanitizers keep memory of their own for what the program frees
+// (quarantine, shadow and history), so resident memory says nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool UNDER_SANITIZER = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-const bool UNDER_ADDRESS_SANITIZER = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+const bool UNDER_SANITIZER = true;
 #else
-const bool UNDER_ADDRESS_SANITIZER = false;
+const bool UNDER_SANITIZER = false;
 #endif
 #else
-const bool UNDER_ADDRESS_SANITIZER = false;
+const bool UNDER_SANITIZER = false;
 #endif
 
 int ThreadCount()
@@ -90,8 +92,8 @@ TEST_F(PluginOnGstTest, FiftyPlaybacksLeaveNoThreadsOrMemoryBehind)
         }
     }
     EXPECT_LE(ThreadCount(), threads);
-    if (UNDER_ADDRESS_SANITIZER) {
-        std::printf("resident memory not compared: AddressSanitizer keeps freed memory in quarantine\n");
+    if (UNDER_SANITIZER) {
+        std::printf("resident memory not compared: the sanitizer keeps memory of its own for freed memory\n");
         return;
     }
     EXPECT_LE(ResidentKilobytes() - memory, MEMORY_BOUND_KB)

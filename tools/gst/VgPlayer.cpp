@@ -21,6 +21,9 @@ const double LOUDEST = 10.0;
 // still counts as that second.
 const double POSITION_SLACK = 0.0005;
 const std::chrono::milliseconds CLOSING_TIME(50);
+// A video sink that draws over its window learns the window's new size
+// from the X events it reads every 50 ms.
+const std::chrono::milliseconds RESIZE_TIME(100);
 
 const vornstbapi_audioTrack NO_AUDIO_TRACK = { 0, "" };
 const vornstbapi_subtitleTrack NO_SUBTITLE_TRACK = { 0, "" };
@@ -37,6 +40,12 @@ long Environment(const char* name, long fallback, long low, long high)
         return fallback;
     }
     return value;
+}
+
+std::string Text(const char* name)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr ? text : "";
 }
 
 bool EnvironmentIs(const char* name, const char* value)
@@ -96,11 +105,16 @@ VgPlayer::VgPlayer()
         SetUpDisplay();
         VgSinks sinks;
         sinks.window = m_HasWindow ? m_Window.Handle() : 0;
+        sinks.child = [this] { return m_Window.Child(); };
         sinks.realAudio = m_HasWindow && !EnvironmentIs("VORNGST_AUDIO", "none");
+        if (!EnvironmentIs("VORNGST_VIDEO", "none"))
+            sinks.videoSink = Text("VORNGST_VIDEO_SINK");
+        if (!EnvironmentIs("VORNGST_AUDIO", "none"))
+            sinks.audioSink = Text("VORNGST_AUDIO_SINK");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
-                m_Work.Put(
-                    Work { Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(), m_Seeks.load() });
+                m_Work.Put(Work { Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(),
+                    m_Pipeline.LastFlush() });
             }))
             VgTrace::Line(1, 1, "playbin or its sinks cannot be made: every playback fails");
     }
@@ -143,6 +157,13 @@ int VgPlayer::Play(const char* url)
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_State != VORNSTBAPI_STATE_STOPPED)
         return VgStates::WRONG_STATE;
+    // The picture would land anywhere but at the element's rectangle.
+    if (m_Pipeline.RectangleRefused()) {
+        VgTrace::Line(1, 1,
+            "play refused: the video sink '%s' takes no rectangle (no video overlay interface, no rectangle property)",
+            Text("VORNGST_VIDEO_SINK").c_str());
+        return VgStates::NOT_AVAILABLE;
+    }
     m_Media = Media();
     m_Described = false;
     m_Position = m_Settings.Value(VgSetting::InitialPosition)[0];
@@ -465,11 +486,36 @@ void VgPlayer::Queue(Job job, double position, double rate)
 void VgPlayer::RunPipeline()
 {
     for (;;) {
-        Work work = m_Work.Take();
+        Work work { Job::Message, "", 0.0, 1.0, nullptr, 0, 0 };
+        if (!NextWork(work))
+            continue;
         Execute(work);
         if (work.message != nullptr)
             gst_message_unref(work.message);
     }
+}
+
+// The next queued work, or the first timed job once it is due; false when
+// neither came (a timer that is not the first became due meanwhile).
+bool VgPlayer::NextWork(Work& work)
+{
+    if (m_Timers.empty()) {
+        work = m_Work.Take();
+        return true;
+    }
+    auto first = std::min_element(m_Timers.begin(), m_Timers.end(),
+        [](const Timer& one, const Timer& other) { return one.due < other.due; });
+    if (m_Work.TakeBefore(first->due, work))
+        return true;
+    work.job = first->job;
+    m_Timers.erase(first);
+    return true;
+}
+
+// Called on the pipeline thread only.
+void VgPlayer::After(std::chrono::milliseconds delay, Job job)
+{
+    m_Timers.push_back(Timer { std::chrono::steady_clock::now() + delay, job });
 }
 
 void VgPlayer::Execute(Work& work)
@@ -479,8 +525,7 @@ void VgPlayer::Execute(Work& work)
         Open(work.url, work.position, work.rate);
         break;
     case Job::Pause:
-        if (!m_SeekPending)
-            m_Pipeline.SetState(GST_STATE_PAUSED);
+        SetPipelineState(GST_STATE_PAUSED);
         break;
     case Job::Resume:
         if (!m_SeekPending)
@@ -514,7 +559,13 @@ void VgPlayer::Execute(Work& work)
         break;
     case Job::Message:
         if (work.epoch == m_Epoch.load())
-            HandleMessage(work.message, work.seek == m_Seeks.load());
+            HandleMessage(work.message, work.flush);
+        break;
+    case Job::Closed:
+        Stopped();
+        break;
+    case Job::Redraw:
+        RedrawPaused();
         break;
     }
 }
@@ -540,39 +591,37 @@ void VgPlayer::Open(const std::string& url, double position, double rate)
     m_StartPosition = position;
     m_StartRate = rate;
     m_StartSeek = position > 0.0 || rate != 1.0;
+    m_SeekFailed = false;
     // Without a start position the pipeline goes straight on to playing,
     // as fast as playbin alone; with one it stops after prerolling to seek.
-    GstStateChangeReturn result = m_Pipeline.SetState(m_StartSeek ? GST_STATE_PAUSED : GST_STATE_PLAYING);
-    if (result == GST_STATE_CHANGE_NO_PREROLL) {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Media.live = true;
-    }
     // The error that made it fail is already queued before this.
-    if (result == GST_STATE_CHANGE_FAILURE)
+    if (SetPipelineState(m_StartSeek ? GST_STATE_PAUSED : GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         Queue(Job::OpenFailed);
 }
 
-// afterSeek: the message was posted after the last seek was issued.
-void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
+// A state change that answers NO_PREROLL is GStreamer's word for a live
+// pipeline.
+GstStateChangeReturn VgPlayer::SetPipelineState(GstState state)
+{
+    GstStateChangeReturn result = m_Pipeline.SetState(state);
+    if (result == GST_STATE_CHANGE_NO_PREROLL) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Media.live = true;
+        m_Media.seekable = false;
+    }
+    return result;
+}
+
+// flush: the sequence number of the last flush that had reached the sinks
+// when the message was posted.
+void VgPlayer::HandleMessage(GstMessage* message, guint32 flush)
 {
     VgTrace::Line(m_TraceLevel, VgTrace::MESSAGES, "message %s from %s", GST_MESSAGE_TYPE_NAME(message),
         GST_MESSAGE_SRC_NAME(message));
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        bool opened = false;
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            opened = m_Media.prerolled;
-        }
-        VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "error from %s: %s", GST_MESSAGE_SRC_NAME(message),
-            error != nullptr ? error->message : "");
-        vornstbapi_playbackEvent event = VgErrors::EventFor(error, opened);
-        g_clear_error(&error);
-        Fail(event);
+    case GST_MESSAGE_ERROR:
+        HandleError(message);
         break;
-    }
     case GST_MESSAGE_EOS:
         if (!RewoundToTheStart())
             Finish();
@@ -590,9 +639,9 @@ void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
-        // The preroll before a seek, or the pause that comes first, may
-        // end with an ASYNC_DONE of its own just before the seek's.
-        if (m_SeekPending && afterSeek && m_Pipeline.IsPlaybin(GST_MESSAGE_SRC(message))) {
+        // The preroll, or a pause while the seek runs, ends with an
+        // ASYNC_DONE of its own, posted before the seek's flush.
+        if (m_SeekPending && flush == m_SeekSeqnum && m_Pipeline.IsPlaybin(GST_MESSAGE_SRC(message))) {
             m_SeekPending = false;
             SeekDone();
         }
@@ -603,29 +652,107 @@ void VgPlayer::HandleMessage(GstMessage* message, bool afterSeek)
         Buffering(percent);
         break;
     }
+    case GST_MESSAGE_DURATION_CHANGED:
+        DurationChanged();
+        break;
+    default:
+        HandleOther(message);
+        break;
+    }
+}
+
+// A seek that the server refuses after GStreamer took it (an HTTP server
+// that ignores byte ranges without saying so) ends the seek, not the
+// playback.
+void VgPlayer::HandleError(GstMessage* message)
+{
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    bool opened = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        opened = m_Media.prerolled;
+    }
+    VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "error from %s: %s", GST_MESSAGE_SRC_NAME(message),
+        error != nullptr ? error->message : "");
+    bool seekRefused = m_SeekPending && error != nullptr
+        && g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_SEEK);
+    vornstbapi_playbackEvent event = VgErrors::EventFor(error, opened);
+    g_clear_error(&error);
+    if (seekRefused)
+        SeekFailed();
+    else
+        Fail(event);
+}
+
+// The messages GStreamer asks an application to act on, and the warnings,
+// which change nothing but are worth a line.
+void VgPlayer::HandleOther(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_CLOCK_LOST: {
+        // A new clock is chosen by going to PAUSED and back to PLAYING.
+        VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "clock lost: choosing a new one");
+        if (State() == VORNSTBAPI_STATE_PLAYING && SetPipelineState(GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE)
+            PlayPipeline();
+        break;
+    }
+    case GST_MESSAGE_LATENCY:
+        m_Pipeline.RecalculateLatency();
+        break;
+    case GST_MESSAGE_REQUEST_STATE: {
+        // The interface's state is the caller's to change: the request is
+        // only noted.
+        GstState requested = GST_STATE_VOID_PENDING;
+        gst_message_parse_request_state(message, &requested);
+        VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "%s asks for the state %s: left to the caller",
+            GST_MESSAGE_SRC_NAME(message), gst_element_state_get_name(requested));
+        break;
+    }
+    case GST_MESSAGE_WARNING: {
+        GError* warning = nullptr;
+        gst_message_parse_warning(message, &warning, nullptr);
+        VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "warning from %s: %s", GST_MESSAGE_SRC_NAME(message),
+            warning != nullptr ? warning->message : "");
+        g_clear_error(&warning);
+        break;
+    }
     default:
         break;
     }
+}
+
+// What the pipeline says of the media it has open. A live pipeline has
+// neither a length nor positions to seek to, whatever its source claims.
+void VgPlayer::ReadMedia(Media& media) const
+{
+    media.prerolled = true;
+    media.live = media.live || m_Pipeline.Live();
+    media.hasLength = !media.live && m_Pipeline.Duration(media.length);
+    media.seekable = !media.live && !m_SeekFailed && m_Pipeline.Seekable();
+    m_Pipeline.VideoSize(media.width, media.height);
+    CopyTracks(m_Pipeline.Languages(true), media.audio);
+    CopyTracks(m_Pipeline.Languages(false), media.subtitles);
 }
 
 // The pipeline has the media open: what it is can now be asked.
 void VgPlayer::Prerolled()
 {
     Media media;
-    media.prerolled = true;
-    media.hasLength = m_Pipeline.Duration(media.length);
-    media.seekable = m_Pipeline.Seekable();
-    m_Pipeline.VideoSize(media.width, media.height);
-    std::vector<std::string> audio = m_Pipeline.Languages(true);
-    CopyTracks(audio, media.audio);
-    CopyTracks(m_Pipeline.Languages(false), media.subtitles);
-    vornstbapi_playbackState state;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         media.live = m_Media.live;
+        media.opened = m_Media.opened;
+    }
+    ReadMedia(media);
+    vornstbapi_playbackState state;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        media.live = media.live || m_Media.live;
         m_Media = media;
-        auto chosen = std::find(audio.begin(), audio.end(), std::string(m_AudioLanguage));
-        m_AudioTrack = chosen == audio.end() ? 1 : static_cast<int>(chosen - audio.begin()) + 1;
+        auto chosen = std::find_if(media.audio.begin(), media.audio.end(),
+            [this](const vornstbapi_audioTrack& track) { return std::strcmp(track.language, m_AudioLanguage) == 0; });
+        m_AudioTrack = chosen == media.audio.end() ? 1 : static_cast<int>(chosen - media.audio.begin()) + 1;
         if (m_State == VORNSTBAPI_STATE_INITIALIZING)
             Enter(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_EVENT_NONE);
         state = m_State;
@@ -639,10 +766,23 @@ void VgPlayer::Prerolled()
         PlayPipeline();
 }
 
-// The first time the media plays the player describes it.
+// The first time the media plays the player describes it. A live
+// pipeline prerolls only now, so what it plays is read again; its latency
+// query may say it is live when its state change did not.
 void VgPlayer::PipelinePlaying()
 {
+    Media media;
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        first = !m_Described;
+        media = m_Media;
+    }
+    if (first && (media.live || m_Pipeline.Live()))
+        ReadMedia(media);
     std::lock_guard<std::mutex> lock(m_Mutex);
+    if (first && media.live)
+        m_Media = media;
     if (m_State == VORNSTBAPI_STATE_BUFFERING)
         Enter(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_EVENT_NONE);
     if (m_State != VORNSTBAPI_STATE_PLAYING || m_Described)
@@ -654,25 +794,62 @@ void VgPlayer::PipelinePlaying()
             VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED });
 }
 
-// A flushing seek while playing can land past its target when a pause
-// follows, so the pipeline is paused first, seeks, and plays again only
-// once the seek is done and the player should still play.
+// A length that becomes known or changes while the media plays is
+// described again, once the media has been described at all.
+void VgPlayer::DurationChanged()
+{
+    double length = 0.0;
+    bool known = m_Pipeline.Duration(length);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Media.live || !m_Media.prerolled
+        || (known == m_Media.hasLength && std::lround(length) == std::lround(m_Media.length)))
+        return;
+    m_Media.hasLength = known;
+    m_Media.length = known ? length : 0.0;
+    if (m_Described && VgStates::In(m_State, VgStates::OPEN))
+        m_Reports.Post(VgReport { m_State, m_State, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED });
+}
+
+// One flushing seek in the state the pipeline is in; the pause or the
+// play the caller asks for meanwhile is made when it comes.
 void VgPlayer::Seek(double position, double rate)
 {
     VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "seek to %.3f s at rate %.3f", position, rate);
-    m_Pipeline.SetState(GST_STATE_PAUSED);
     m_SeekPending = true;
-    ++m_Seeks;
-    if (m_Pipeline.Seek(position, rate))
+    if (m_Pipeline.Seek(position, rate, m_SeekSeqnum))
         return;
     VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "the pipeline refused the seek");
     m_SeekPending = false;
     SeekDone();
 }
 
+// The source has stopped at the refused seek: the media opens again from
+// its start, now known not to seek, and plays on (or stays paused) as
+// before the seek.
+void VgPlayer::SeekFailed()
+{
+    VgTrace::Line(m_TraceLevel, VgTrace::COMMANDS, "the source refused the seek: the media starts again");
+    m_SeekPending = false;
+    m_SeekFailed = true;
+    BringDown(GST_STATE_READY);
+    GstState target = GST_STATE_PAUSED;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Media.seekable = false;
+        m_Position = 0.0;
+        if (m_State == VORNSTBAPI_STATE_SEEKING)
+            Enter(m_StateAfterSeek, VORNSTBAPI_EVENT_NONE);
+        if (m_State == VORNSTBAPI_STATE_PLAYING)
+            target = GST_STATE_PLAYING;
+    }
+    if (SetPipelineState(target) == GST_STATE_CHANGE_FAILURE)
+        Queue(Job::OpenFailed);
+}
+
 void VgPlayer::SeekDone()
 {
     bool play = false;
+    bool paused = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_SeekInFlight = false;
@@ -688,9 +865,12 @@ void VgPlayer::SeekDone()
         default:
             break;
         }
+        paused = m_State == VORNSTBAPI_STATE_PAUSED;
     }
     if (play)
         PlayPipeline();
+    else if (paused)
+        SetPipelineState(GST_STATE_PAUSED);
 }
 
 // Before the media has opened the rate waits for the seek after prerolling.
@@ -739,7 +919,7 @@ void VgPlayer::Buffering(int percent)
     if (resume)
         PlayPipeline();
     else
-        m_Pipeline.SetState(GST_STATE_PAUSED);
+        SetPipelineState(GST_STATE_PAUSED);
 }
 
 // A rewind that reaches the start goes on forward at normal speed, as a
@@ -775,21 +955,35 @@ void VgPlayer::Finish()
 // it can fail the next media at its type finding. The failing playback
 // stays deinitializing for a moment, as a box's player does while it
 // closes, so that a caller polling the state after play sees it fail
-// rather than find the player stopped as if play had been ignored.
+// rather than find the player stopped as if play had been ignored. The
+// pipeline thread goes on meanwhile; a playback already being stopped
+// when it fails stops at once.
 void VgPlayer::Fail(vornstbapi_playbackEvent event)
 {
+    bool reported = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        if (VgStates::In(m_State, VgStates::ACTIVE))
+        reported = VgStates::In(m_State, VgStates::ACTIVE);
+        if (reported)
             Enter(VORNSTBAPI_STATE_DEINITIALIZING, event);
     }
-    std::this_thread::sleep_for(CLOSING_TIME);
-    TearDown(GST_STATE_NULL);
+    BringDown(GST_STATE_NULL);
+    if (reported)
+        After(CLOSING_TIME, Job::Closed);
+    else
+        Stopped();
 }
 
 // READY keeps the sinks and their window, so the next playback starts
 // without making them again.
 void VgPlayer::TearDown(GstState target)
+{
+    BringDown(target);
+    Stopped();
+}
+
+// Late messages of the pipeline brought down belong to an old epoch.
+void VgPlayer::BringDown(GstState target)
 {
     m_Pipeline.SetState(target);
     ++m_Epoch;
@@ -799,6 +993,11 @@ void VgPlayer::TearDown(GstState target)
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Stalled = false;
     m_SeekInFlight = false;
+}
+
+void VgPlayer::Stopped()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_State == VORNSTBAPI_STATE_FINISHED)
         Enter(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_EVENT_END_OF_MEDIA);
     if (m_State != VORNSTBAPI_STATE_DEINITIALIZING)
@@ -812,7 +1011,7 @@ void VgPlayer::TearDown(GstState target)
 // having reached playing says so later.
 void VgPlayer::PlayPipeline()
 {
-    if (m_Pipeline.SetState(GST_STATE_PLAYING) == GST_STATE_CHANGE_SUCCESS)
+    if (SetPipelineState(GST_STATE_PLAYING) == GST_STATE_CHANGE_SUCCESS)
         PipelinePlaying();
 }
 
@@ -840,13 +1039,41 @@ void VgPlayer::ApplyWindow()
         fullScreen = m_Settings.Value(VgSetting::FullScreen)[0] != 0;
         enabled = m_Settings.Value(VgSetting::VideoEnabled)[0] != 0;
     }
-    if (!m_HasWindow || !m_Pipeline.Created())
+    if (!m_Pipeline.Created())
         return;
+    // Without a window of its own the screen is the box's default.
     if (fullScreen)
-        rect = { 0, 0, m_Window.Width(), m_Window.Height() };
-    m_Window.Show(enabled);
-    m_Window.Clear();
-    m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);
+        rect = m_HasWindow ? VgSettings::Values { 0, 0, m_Window.Width(), m_Window.Height() }
+                           : VgSettings::Values { 0, 0, 1280, 720 };
+    if (m_HasWindow) {
+        m_Window.Show(enabled);
+        m_Window.Clear();
+    }
+    if (!m_Pipeline.DrawsIntoChild())
+        return m_Pipeline.SetRectangle(rect[0], rect[1], rect[2], rect[3]);
+    m_Window.Place(rect[0], rect[1], rect[2], rect[3]);
+    m_Pipeline.Redraw();
+    After(RESIZE_TIME, Job::Redraw);
+}
+
+// A sink that draws over its window scales nothing itself: a paused
+// picture is drawn at the window's new size only from a frame made for
+// it, so the pipeline negotiates the size again and prerolls once more at
+// the same position.
+void VgPlayer::RedrawPaused()
+{
+    double rate = 1.0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_State != VORNSTBAPI_STATE_PAUSED || !m_Media.prerolled || !m_Media.seekable)
+            return;
+        rate = static_cast<double>(m_Speed) / NORMAL_SPEED;
+    }
+    double position = 0.0;
+    if (m_SeekPending || !m_Pipeline.Position(position))
+        return;
+    m_Pipeline.Renegotiate();
+    Seek(position, rate);
 }
 
 // Before the media has opened only the subtitles' switch is set, while the

@@ -18,8 +18,14 @@
 // Bus messages carry the epoch they were posted in; the pipeline thread
 // starts a new epoch whenever it has brought the pipeline down, so that the
 // late messages of an ended playback never reach the next one. They also
-// carry the number of seeks issued, so that only an ASYNC_DONE posted
-// after a seek counts as its end.
+// carry the sequence number of the last flush that had reached the sinks,
+// so that a seek ends with the first ASYNC_DONE posted after its own flush
+// (which carries the seek's sequence number), never with an earlier one.
+//
+// What has to wait (the close of a failing playback, the redraw of a
+// paused picture in a window that has just changed size) waits as a timed
+// job of the pipeline thread's, which goes on with its other work
+// meanwhile.
 #ifndef TOOLS_GST_VGPLAYER_H
 #define TOOLS_GST_VGPLAYER_H
 
@@ -31,6 +37,7 @@
 #include "vornstbapi.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -76,7 +83,21 @@ public:
     }
 
 private:
-    enum class Job { Open, Pause, Resume, Stop, Seek, Rate, Volume, Window, Tracks, OpenFailed, Message };
+    enum class Job {
+        Open,
+        Pause,
+        Resume,
+        Stop,
+        Seek,
+        Rate,
+        Volume,
+        Window,
+        Tracks,
+        OpenFailed,
+        Message,
+        Closed,
+        Redraw
+    };
 
     struct Work {
         Job job;
@@ -85,7 +106,12 @@ private:
         double rate;
         GstMessage* message;
         unsigned epoch;
-        unsigned seek;
+        guint32 flush;
+    };
+
+    struct Timer {
+        std::chrono::steady_clock::time_point due;
+        Job job;
     };
 
     // What the open media is; cleared when the player stops.
@@ -115,12 +141,20 @@ private:
     int StartSeek(int seconds);
 
     void RunPipeline();
+    bool NextWork(Work& work);
+    void After(std::chrono::milliseconds delay, Job job);
     void Execute(Work& work);
     void Open(const std::string& url, double position, double rate);
-    void HandleMessage(GstMessage* message, bool afterSeek);
+    GstStateChangeReturn SetPipelineState(GstState state);
+    void HandleMessage(GstMessage* message, guint32 flush);
+    void HandleError(GstMessage* message);
+    void HandleOther(GstMessage* message);
+    void ReadMedia(Media& media) const;
     void Prerolled();
     void PipelinePlaying();
+    void DurationChanged();
     void SeekDone();
+    void SeekFailed();
     void Seek(double position, double rate);
     void ChangeRate();
     void Buffering(int percent);
@@ -128,9 +162,12 @@ private:
     void Finish();
     void Fail(vornstbapi_playbackEvent event);
     void TearDown(GstState target = GST_STATE_READY);
+    void BringDown(GstState target);
+    void Stopped();
     void PlayPipeline();
     void ApplyVolume();
     void ApplyWindow();
+    void RedrawPaused();
     void ApplyTracks();
 
     int m_TraceLevel;
@@ -159,11 +196,13 @@ private:
 
     VgQueue<Work> m_Work;
     std::atomic<unsigned> m_Epoch { 0 };
-    // Seeks issued so far: a message also carries the count at its posting.
-    std::atomic<unsigned> m_Seeks { 0 };
 
     // The pipeline thread's own.
+    std::vector<Timer> m_Timers;
     bool m_SeekPending = false;
+    guint32 m_SeekSeqnum = GST_SEQNUM_INVALID;
+    // The server refused a seek of this playback: GStreamer said it could.
+    bool m_SeekFailed = false;
     bool m_StartSeek = false;
     double m_StartPosition = 0.0;
     double m_StartRate = 1.0;

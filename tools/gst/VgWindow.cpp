@@ -24,12 +24,40 @@ bool VgWindow::Open(const char* displayName)
     return true;
 }
 
+unsigned long VgWindow::Child()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Display == nullptr)
+        return 0;
+    if (m_Child == 0) {
+        int screen = DefaultScreen(m_Display);
+        m_Child = XCreateSimpleWindow(m_Display, m_Window, 0, 0, m_Width, m_Height, 0, BlackPixel(m_Display, screen),
+            BlackPixel(m_Display, screen));
+        XMapWindow(m_Display, m_Child);
+        XSync(m_Display, False);
+    }
+    return m_Child;
+}
+
+// X takes no window of no size.
+void VgWindow::Place(int x, int y, int width, int height)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Display == nullptr || m_Child == 0)
+        return;
+    XMoveResizeWindow(m_Display, m_Child, x, y, static_cast<unsigned>(width > 0 ? width : 1),
+        static_cast<unsigned>(height > 0 ? height : 1));
+    XSync(m_Display, False);
+}
+
 void VgWindow::Clear()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (m_Display == nullptr)
         return;
     XClearWindow(m_Display, m_Window);
+    if (m_Child != 0)
+        XClearWindow(m_Display, m_Child);
     XSync(m_Display, False);
 }
 

@@ -33,6 +33,12 @@ public:
         return m_Window;
     }
 
+    // A window inside this one for a video sink that draws over the whole
+    // of the window it is given: placed at the rectangle, it puts the
+    // picture there. Made on first use.
+    unsigned long Child();
+    void Place(int x, int y, int width, int height);
+
     // Paints the window black again, so that nothing stays where the video left.
     void Clear();
     void Show(bool visible);
@@ -41,6 +47,7 @@ private:
     std::mutex m_Mutex;
     Display* m_Display = nullptr;
     Window m_Window = 0;
+    Window m_Child = 0;
     int m_Width = 0;
     int m_Height = 0;
 };
