@@ -245,12 +245,13 @@ double PlayerClock(const HostLibraries& libraries)
 }
 
 int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-    const std::string& source)
+    const std::string& source, Watchdog& watchdog)
 {
     EventLog events;
     RunRecord record(source, VBHOST_VERSION, events.Start());
     Display display(stdout, isatty(STDOUT_FILENO) != 0);
     Browser browser(libraries, events);
+    watchdog.Waiting(" in VideoInitialize: the plug-in has not returned");
     if (browser.Initialize() != 0)
         return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
     if (const char* missing = browser.MissingTableFunction())
@@ -260,17 +261,19 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     int status = 0;
     // A time-out ends the process from the watchdog's thread; what was
     // recorded until then is written first.
-    auto lastWords = [&] {
+    auto lastWords = [&](const std::string& what) {
         record.Finish(commands.size(), libraries.IsSimulator(), -1.0);
         WriteReports(options, record.Data(), {});
-        const ScriptCommand* command = runner.Current();
-        return command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text;
+        return what;
     };
-    {
-        Watchdog watchdog(options.timeoutSeconds, lastWords, g_errors);
-        status = runner.Run(commands);
-        browser.Shutdown();
-    }
+    watchdog.Waiting([&] {
+        const ScriptCommand* command = runner.Current();
+        return lastWords(command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text);
+    });
+    status = runner.Run(commands);
+    watchdog.Waiting([&] { return lastWords(" in the destroy of the elements left or VideoShutdown"); });
+    browser.Shutdown();
+    watchdog.Stop();
     display.Finish();
     double clockAtEnd = PlayerClock(libraries);
     record.Finish(commands.size(), libraries.IsSimulator(), clockAtStart >= 0.0 ? clockAtEnd - clockAtStart : -1.0);
@@ -305,19 +308,27 @@ int main(int argc, char** argv)
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;
-    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error)
-        || !RouteDiagnostics(options, filter, error))
+    // The filter is a process of its own, forked before the watchdog's
+    // thread starts; the time-out counts from here.
+    if (!RouteDiagnostics(options, filter, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    Watchdog watchdog(options.timeoutSeconds, g_errors);
+    if (options.command == HostOptions::Command::Run)
+        watchdog.Waiting(" while reading the script " + (options.target == "-" ? "<stdin>" : options.target)
+            + ": its end has not come");
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_PLAYER_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
+    watchdog.Waiting(" while loading the player library " + playerPath + " and the plug-in " + pluginPath);
     if (!libraries.Load(playerPath, pluginPath, error) || !CheckSimulatorUrls(libraries, commands, source, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
     std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
         libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
-    return RunScript(options, libraries, commands, source);
+    return RunScript(options, libraries, commands, source, watchdog);
 }
