@@ -21,7 +21,7 @@ FUZZ_MAX_LEN=${VB_FUZZ_MAX_LEN:-512}
 ARM_BUILD=build-arm
 ARM_PLUGIN_BUILD=build-box-arm
 FUZZ_BUILD=build-fuzz
-FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface script_parser sim_url"
+FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface script_parser sim_url report_writers"
 
 say() { echo "hardening: $*"; }
 

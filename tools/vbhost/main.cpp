@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "DiagnosticFilter.h"
 #include "Display.h"
+#include "Escape.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
 #include "HostOptions.h"
@@ -52,8 +53,18 @@ std::FILE* g_errors = stderr;
 int Complain(int status, const std::string& message)
 {
     std::fflush(stdout);
-    std::fprintf(g_errors, "vbhost: %s\n", message.c_str());
+    std::fprintf(g_errors, "vbhost: %s\n", Escape::Terminal(message).c_str());
     return status;
+}
+
+// Lines on standard output, each escaped: names in them are the script's.
+void PrintLines(const std::string& text)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        std::printf("%s\n", Escape::Terminal(text.substr(start, end - start)).c_str());
+    if (start < text.size())
+        std::printf("%s\n", Escape::Terminal(text.substr(start)).c_str());
 }
 
 bool ReadBounded(std::istream& input, const std::string& name, std::string& text, std::string& error)
@@ -281,7 +292,7 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     std::vector<std::string> unrun = options.keepGoing ? std::vector<std::string>()
                                                        : Unrun(runner, commands, data.steps.size());
     bool written = WriteReports(options, data, unrun);
-    std::fputs(data.Summary().c_str(), stdout);
+    PrintLines(data.Summary());
     for (const std::string& failure : runner.Failures())
         Complain(0, failure);
     if (status != 0)
@@ -328,7 +339,7 @@ int main(int argc, char** argv)
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
-    std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
-        libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
+    std::printf("vbhost: player library %s%s, plug-in %s\n", Escape::Terminal(playerPath).c_str(),
+        libraries.IsSimulator() ? " (simulator)" : "", Escape::Terminal(pluginPath).c_str());
     return RunScript(options, libraries, commands, source, watchdog);
 }
