@@ -12,6 +12,7 @@
 #include "HostOptions.h"
 #include "JunitWriter.h"
 #include "OutputFile.h"
+#include "PluginNotices.h"
 #include "RunRecord.h"
 #include "Script.h"
 #include "ScriptRunner.h"
@@ -45,6 +46,8 @@ const int STATUS_BAD_INPUT = 2;
 // Far above any hand-written scenario; a bound so that an endless input
 // (a device, a pipe from /dev/zero) is refused instead of read for ever.
 const size_t MAX_SCRIPT_BYTES = 1 << 20;
+// How long vbhost waits for the plug-in's lines to pass the filter.
+const double NOTICE_SYNC_SECONDS = 2.0;
 
 // The host's own messages keep the standard error that vbhost was given,
 // wherever the plug-in's diagnostic lines go.
@@ -149,7 +152,8 @@ std::string DefaultLogPath()
     return base + "/vbhost-" + std::to_string(getpid()) + ".log";
 }
 
-// Before the libraries load, so that everything they write goes along.
+// Before the libraries load, so that everything they write goes along,
+// and always, so that vbhost reads the plug-in's lines of player errors.
 // On a terminal the plug-in's lines would tear up the progress lines, so
 // there they go to a log file unless told otherwise.
 bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std::string& error)
@@ -162,17 +166,17 @@ bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std:
     }
     setvbuf(errors, nullptr, _IOLBF, 0);
     g_errors = errors;
-    if (options.logFile == "-")
-        return true;
-    std::string path = options.logFile;
-    bool chosen = options.quiet || !path.empty();
-    if (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)))
-        return true;
-    if (!chosen)
+    std::string path = options.logFile == "-" ? "" : options.logFile;
+    bool chosen = options.quiet || options.logFile == "-" || !path.empty();
+    bool shown = options.logFile == "-" || (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)));
+    if (!chosen && !shown)
         path = DefaultLogPath();
-    if (!filter.Start(options.quiet ? "" : path, saved, error))
+    DiagnosticFilter::Route route = shown ? DiagnosticFilter::Route::Shown
+        : options.quiet                   ? DiagnosticFilter::Route::Dropped
+                                          : DiagnosticFilter::Route::Logged;
+    if (!filter.Start(route, path, saved, error))
         return false;
-    if (!chosen)
+    if (!chosen && !shown)
         Complain(0, "the plug-in's diagnostic lines go to " + path + " (--log FILE to choose, --log - to see them)");
     return true;
 }
@@ -256,7 +260,7 @@ double PlayerClock(const HostLibraries& libraries)
 }
 
 int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-    const std::string& source, Watchdog& watchdog)
+    const std::string& source, PluginNotices& notices, Watchdog& watchdog)
 {
     EventLog events;
     RunRecord record(source, VBHOST_VERSION, events.Start());
@@ -268,7 +272,7 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     if (const char* missing = browser.MissingTableFunction())
         return Complain(STATUS_BAD_INPUT, std::string("the plug-in left the table function ") + missing + " empty");
     double clockAtStart = PlayerClock(libraries);
-    ScriptRunner runner(browser, events, libraries, display, record, source, options.keepGoing);
+    ScriptRunner runner(browser, events, libraries, notices, display, record, source, options.keepGoing);
     int status = 0;
     // A time-out ends the process from the watchdog's thread; what was
     // recorded until then is written first.
@@ -284,6 +288,8 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     status = runner.Run(commands);
     watchdog.Waiting([&] { return lastWords(" in the destroy of the elements left or VideoShutdown"); });
     browser.Shutdown();
+    // The plug-in's last lines before vbhost's own.
+    notices.Sync(NOTICE_SYNC_SECONDS);
     watchdog.Stop();
     display.Finish();
     double clockAtEnd = PlayerClock(libraries);
@@ -341,5 +347,6 @@ int main(int argc, char** argv)
         Complain(0, "--speedup ignored: the player library is not the simulator");
     std::printf("vbhost: player library %s%s, plug-in %s\n", Escape::Terminal(playerPath).c_str(),
         libraries.IsSimulator() ? " (simulator)" : "", Escape::Terminal(pluginPath).c_str());
-    return RunScript(options, libraries, commands, source, watchdog);
+    PluginNotices notices(filter.Notices());
+    return RunScript(options, libraries, commands, source, notices, watchdog);
 }
