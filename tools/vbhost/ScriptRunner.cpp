@@ -190,7 +190,7 @@ bool ScriptRunner::Command(const ScriptCommand& command)
     if (command.verb == Verb::New)
         m_Record.ElementCreated(command.element, Url(command), m_Record.NowMs());
     // An error of the element's last playback that no expect-error took.
-    Pump();
+    CollectErrors();
     ErrorSeen unexpected;
     bool failed = !command.element.empty() && TakeError(command.element, "", unexpected);
     int result = CallTable(command, element);
@@ -491,15 +491,22 @@ void ScriptRunner::Pump()
         m_Display.Line(event.seconds,
             "event " + name + ": " + type + (event.onBrowserThread ? " (during the call)" : ""));
     }
-    if (!m_Observed) {
-        for (const PlayerError& error : m_Notices.Take())
-            AddError(m_Record.Owner(), error);
-    }
+    CollectErrors();
     ShowErrors();
     PollElements();
     PollPlayerState();
     Sample();
     m_Display.Progress(m_Events.Seconds(), Progress());
+}
+
+// The simulator's observer adds its errors as they come; the plug-in's
+// lines are read here.
+void ScriptRunner::CollectErrors()
+{
+    if (m_Observed)
+        return;
+    for (const PlayerError& error : m_Notices.Take())
+        AddError(m_Record.Owner(), error);
 }
 
 // Each player error once, as it comes in.

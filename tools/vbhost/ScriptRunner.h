@@ -109,6 +109,7 @@ private:
     bool WaitUntil(Clock::time_point deadline, Done done);
     static Clock::time_point After(double milliseconds);
     void Pump();
+    void CollectErrors();
     void ShowErrors();
     void PollElements();
     void PollPlayerState();
