@@ -113,6 +113,10 @@ bool IsolatedRun::ReadLines(int descriptor, std::string& pending)
 void IsolatedRun::Receive(const RunChannel::Message& message)
 {
     switch (message.kind) {
+    case RunChannel::Kind::Loaded:
+        m_Loaded = true;
+        Arm(STUCK_SECONDS * Bound::Scale());
+        return;
     case RunChannel::Kind::Line:
         std::fprintf(m_Out, "%s\n", Escape::Terminal(message.text).c_str());
         std::fflush(m_Out);
@@ -158,7 +162,7 @@ void IsolatedRun::Ended(int status)
     if (!m_Refusal.empty())
         return;
     std::string how = Ending(status);
-    if (m_Next == 0 && !m_Started) {
+    if (!m_Loaded) {
         Abort("the library " + how + " while it was being loaded",
             std::string("the library could not be set up (see ") + SETUP_CHECK + ")");
         return;
@@ -172,7 +176,7 @@ void IsolatedRun::Stuck()
     kill(m_Child, SIGKILL);
     int status = 0;
     while (waitpid(m_Child, &status, 0) < 0 && errno == EINTR) {}
-    if (m_Next == 0 && !m_Started) {
+    if (!m_Loaded) {
         Abort(CheckContext::Format("loading the library did not finish within %.1f s: a constructor in it (or in a "
                                    "library it needs) has not returned",
                   m_Bound),

@@ -8,8 +8,9 @@
 // The child loads the library and runs the checks (CheckRunner); it tells
 // this process what it does through a pipe (RunChannel). This process
 // prints each result as it comes, and watches the time: loading the
-// library may take LOAD_BOUND, a check its stuck bound (both scaled by
-// --timeout); past that the child is killed.
+// library may take LOAD_BOUND, a check its stuck bound, making the media
+// and the steps between checks the ordinary one (all scaled by --timeout);
+// past that the child is killed.
 //
 // Threads: none of its own; fork happens before any thread of this
 // program starts, so the child starts with one thread, like a program.
@@ -64,6 +65,7 @@ private:
     // The check under way (m_Started) or the next one to start.
     std::size_t m_Next = 0;
     bool m_Started = false;
+    bool m_Loaded = false;
     bool m_Done = false;
     Clock::time_point m_Start;
     Clock::time_point m_Deadline;

@@ -8,6 +8,7 @@
 
 namespace {
 
+const char LOADED = 'O';
 const char LINE = 'L';
 const char STARTED = 'S';
 const char FINISHED = 'F';
@@ -67,6 +68,11 @@ bool ParseIndex(const std::string& text, std::size_t& index)
 }
 
 } // namespace
+
+void RunChannel::Loaded()
+{
+    Send({ std::string(1, LOADED) });
+}
 
 void RunChannel::Line(const std::string& text)
 {
@@ -140,8 +146,9 @@ bool RunChannel::Parse(const std::string& line, Message& message)
             std::strtod(fields[4].c_str(), nullptr), fields[3] == "1" };
         return true;
     }
+    case LOADED:
     case DONE:
-        message.kind = Kind::Done;
+        message.kind = fields[0][0] == LOADED ? Kind::Loaded : Kind::Done;
         return fields.size() == 1;
     default:
         return false;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the process that runs the checks tells the program that watches
-// it (see IsolatedRun), one line per message through a pipe: a line for
-// the output, a check begun, a check's result, a library that cannot be
+// it (see IsolatedRun), one line per message through a pipe: the library
+// loaded, a line for the output, a check begun, a check's result, a library that cannot be
 // loaded, the end of the run. Fields are separated by tabs; a tab, a line
 // break or a backslash inside a field is escaped, so any text travels.
 #ifndef TOOLS_CONFORM_RUNCHANNEL_H
@@ -15,7 +15,7 @@
 
 class RunChannel {
 public:
-    enum class Kind { Line, Started, Finished, Refused, Done };
+    enum class Kind { Loaded, Line, Started, Finished, Refused, Done };
 
     struct Message {
         Kind kind = Kind::Done;
@@ -30,6 +30,9 @@ public:
     {
     }
 
+    // The library is loaded; the media are made next (the GStreamer
+    // player's clip takes a while).
+    void Loaded();
     void Line(const std::string& text);
     void Started(std::size_t index);
     void Finished(std::size_t index, const CheckResult& result);

@@ -65,6 +65,7 @@ void RunChecks(const ConformOptions& options, const std::vector<PlannedCheck>& p
         channel.Refused("cannot load the player library " + options.playerLib + ": " + error);
         return;
     }
+    channel.Loaded();
     MediaCatalog media(options.playerLib, library.IsSimulator(), options.urls);
     DescribeMedia(library, media, channel);
     CheckRunner runner(library, ReportLog::Instance(), media, channel);
