@@ -152,9 +152,10 @@ CheckResult CheckRunner::RunOne(const PlannedCheck& planned)
     }
     if (!context.Abandoned().empty()) {
         m_Abandoned = context.Abandoned();
-    } else {
+    } else if (!(IsSetup(planned) && result.verdict == Verdict::Failed)) {
         // The player not back in stopped is found here, after the check:
         // that check fails, whatever it came to, since it left the player so.
+        // After a failed set-up nothing runs that would need it back.
         std::string stuck = TearDown(planned);
         if (!stuck.empty()) {
             result.text = result.verdict == Verdict::Passed || result.text.empty() ? stuck : result.text + "; " + stuck;
