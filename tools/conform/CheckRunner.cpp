@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "CheckRunner.h"
 
-#include "VornNames.h"
-
 #include <algorithm>
 #include <csignal>
 #include <cstring>
