@@ -11,6 +11,7 @@
 //   no-finished         the end skips 'finished': no report of it, the state reads 'playing'
 //   stop-ignored        vornstbapi_stop returns 0 and does nothing
 //   pause-hangs         vornstbapi_pause never returns
+//   pause-refused       vornstbapi_pause returns 1 and does nothing
 //   state-playing       the state read always answers 'playing'
 //   state-99            the state read answers 99, no state of the header
 //   play-exits          vornstbapi_play ends the process with exit(0)
@@ -49,6 +50,7 @@ enum class Fault {
     NoFinished,
     StopIgnored,
     PauseHangs,
+    PauseRefused,
     StatePlaying,
     State99,
     PlayExits,
@@ -70,9 +72,9 @@ Fault FaultFromEnvironment()
     } FAULTS[] = { { "late-reports", Fault::LateReports }, { "shuffled-reports", Fault::ShuffledReports },
         { "caller-thread", Fault::CallerThread }, { "seek-while-stopped", Fault::SeekWhileStopped },
         { "no-finished", Fault::NoFinished }, { "stop-ignored", Fault::StopIgnored },
-        { "pause-hangs", Fault::PauseHangs }, { "state-playing", Fault::StatePlaying }, { "state-99", Fault::State99 },
-        { "play-exits", Fault::PlayExits }, { "load-hangs", Fault::LoadHangs },
-        { "load-crashes", Fault::LoadCrashes } };
+        { "pause-hangs", Fault::PauseHangs }, { "pause-refused", Fault::PauseRefused },
+        { "state-playing", Fault::StatePlaying }, { "state-99", Fault::State99 }, { "play-exits", Fault::PlayExits },
+        { "load-hangs", Fault::LoadHangs }, { "load-crashes", Fault::LoadCrashes } };
     const char* value = std::getenv("VORNBROKEN_FAULT");
     if (value == nullptr || *value == '\0' || std::strcmp(value, "none") == 0)
         return Fault::None;
@@ -275,6 +277,8 @@ int vornstbapi_pause(void)
 {
     while (BrokenPlayer::Instance().TheFault() == Fault::PauseHangs)
         pause();
+    if (BrokenPlayer::Instance().TheFault() == Fault::PauseRefused)
+        return 1;
     return Forwarded<decltype(&vornstbapi_pause)>("vornstbapi_pause")();
 }
 

@@ -113,7 +113,10 @@ void CheckContext::StartPaused()
     StartPlaying();
     int result = lib.pause();
     int seen = 0;
-    if (result != 0 || !player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen))
+    bool paused = result == 0 && player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen);
+    if (result != 0)
+        seen = player.State();
+    if (!paused)
         Skip("could not pause: vornstbapi_pause returned %d, state '%s' (see pause_reaches_paused)", result,
             VornNames::StateName(seen));
 }
