@@ -51,14 +51,14 @@ bool WriteAll(int descriptor, const char* data, size_t size)
                 continue;
             if (log >= 0)
                 WriteAll(log, line.data(), line.size());
-            if (DiagnosticFilter::PassesOn(line, inReport) || shown)
+            if (shown || DiagnosticFilter::PassesOn(line, inReport))
                 WriteAll(errors, line.data(), line.size());
         }
         pending.erase(0, start);
     }
     if (log >= 0)
         WriteAll(log, pending.data(), pending.size());
-    if (!pending.empty() && (DiagnosticFilter::PassesOn(pending, inReport) || shown))
+    if (!pending.empty() && (shown || DiagnosticFilter::PassesOn(pending, inReport)))
         WriteAll(errors, pending.data(), pending.size());
     _exit(0);
 }
