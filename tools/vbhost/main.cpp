@@ -6,11 +6,13 @@
 #include "Browser.h"
 #include "DiagnosticFilter.h"
 #include "Display.h"
+#include "Escape.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
 #include "HostOptions.h"
 #include "JunitWriter.h"
 #include "OutputFile.h"
+#include "PluginNotices.h"
 #include "RunRecord.h"
 #include "Script.h"
 #include "ScriptRunner.h"
@@ -44,6 +46,8 @@ const int STATUS_BAD_INPUT = 2;
 // Far above any hand-written scenario; a bound so that an endless input
 // (a device, a pipe from /dev/zero) is refused instead of read for ever.
 const size_t MAX_SCRIPT_BYTES = 1 << 20;
+// How long vbhost waits for the plug-in's lines to pass the filter.
+const double NOTICE_SYNC_SECONDS = 2.0;
 
 // The host's own messages keep the standard error that vbhost was given,
 // wherever the plug-in's diagnostic lines go.
@@ -52,8 +56,18 @@ std::FILE* g_errors = stderr;
 int Complain(int status, const std::string& message)
 {
     std::fflush(stdout);
-    std::fprintf(g_errors, "vbhost: %s\n", message.c_str());
+    std::fprintf(g_errors, "vbhost: %s\n", Escape::Terminal(message).c_str());
     return status;
+}
+
+// Lines on standard output, each escaped: names in them are the script's.
+void PrintLines(const std::string& text)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        std::printf("%s\n", Escape::Terminal(text.substr(start, end - start)).c_str());
+    if (start < text.size())
+        std::printf("%s\n", Escape::Terminal(text.substr(start)).c_str());
 }
 
 bool ReadBounded(std::istream& input, const std::string& name, std::string& text, std::string& error)
@@ -138,7 +152,8 @@ std::string DefaultLogPath()
     return base + "/vbhost-" + std::to_string(getpid()) + ".log";
 }
 
-// Before the libraries load, so that everything they write goes along.
+// Before the libraries load, so that everything they write goes along,
+// and always, so that vbhost reads the plug-in's lines of player errors.
 // On a terminal the plug-in's lines would tear up the progress lines, so
 // there they go to a log file unless told otherwise.
 bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std::string& error)
@@ -151,17 +166,17 @@ bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std:
     }
     setvbuf(errors, nullptr, _IOLBF, 0);
     g_errors = errors;
-    if (options.logFile == "-")
-        return true;
-    std::string path = options.logFile;
-    bool chosen = options.quiet || !path.empty();
-    if (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)))
-        return true;
-    if (!chosen)
+    std::string path = options.logFile == "-" ? "" : options.logFile;
+    bool chosen = options.quiet || options.logFile == "-" || !path.empty();
+    bool shown = options.logFile == "-" || (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)));
+    if (!chosen && !shown)
         path = DefaultLogPath();
-    if (!filter.Start(options.quiet ? "" : path, saved, error))
+    DiagnosticFilter::Route route = shown ? DiagnosticFilter::Route::Shown
+        : options.quiet                   ? DiagnosticFilter::Route::Dropped
+                                          : DiagnosticFilter::Route::Logged;
+    if (!filter.Start(route, path, saved, error))
         return false;
-    if (!chosen)
+    if (!chosen && !shown)
         Complain(0, "the plug-in's diagnostic lines go to " + path + " (--log FILE to choose, --log - to see them)");
     return true;
 }
@@ -256,33 +271,39 @@ void RecordErrorLines(DiagnosticFilter& filter, std::chrono::steady_clock::time_
 }
 
 int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-    const std::string& source, DiagnosticFilter& filter)
+    const std::string& source, DiagnosticFilter& filter, Watchdog& watchdog)
 {
+    PluginNotices notices(filter);
     EventLog events;
     const auto start = events.Start();
     RunRecord record(source, VBHOST_VERSION, start);
     Display display(stdout, isatty(STDOUT_FILENO) != 0);
     Browser browser(libraries, events);
+    watchdog.Waiting(" in VideoInitialize: the plug-in has not returned");
     if (browser.Initialize() != 0)
         return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
     if (const char* missing = browser.MissingTableFunction())
         return Complain(STATUS_BAD_INPUT, std::string("the plug-in left the table function ") + missing + " empty");
     double clockAtStart = PlayerClock(libraries);
-    ScriptRunner runner(browser, events, libraries, display, record, source, options.keepGoing);
+    ScriptRunner runner(browser, events, libraries, notices, display, record, source, options.keepGoing);
     int status = 0;
     // A time-out ends the process from the watchdog's thread; what was
     // recorded until then is written first.
-    auto lastWords = [&] {
+    auto lastWords = [&](const std::string& what) {
         record.Finish(commands.size(), libraries.IsSimulator(), -1.0);
         WriteReports(options, record.Data(), {});
-        const ScriptCommand* command = runner.Current();
-        return command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text;
+        return what;
     };
-    {
-        Watchdog watchdog(options.timeoutSeconds, lastWords, g_errors);
-        status = runner.Run(commands);
-        browser.Shutdown();
-    }
+    watchdog.Waiting([&] {
+        const ScriptCommand* command = runner.Current();
+        return lastWords(command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text);
+    });
+    status = runner.Run(commands);
+    watchdog.Waiting([&] { return lastWords(" in the destroy of the elements left or VideoShutdown"); });
+    browser.Shutdown();
+    // The plug-in's last lines before vbhost's own.
+    notices.Sync(NOTICE_SYNC_SECONDS);
+    watchdog.Stop();
     display.Finish();
     RecordErrorLines(filter, start, record);
     double clockAtEnd = PlayerClock(libraries);
@@ -291,7 +312,7 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     std::vector<std::string> unrun = options.keepGoing ? std::vector<std::string>()
                                                        : Unrun(runner, commands, data.steps.size());
     bool written = WriteReports(options, data, unrun);
-    std::fputs(data.Summary().c_str(), stdout);
+    PrintLines(data.Summary());
     for (const std::string& failure : runner.Failures())
         Complain(0, failure);
     if (status != 0)
@@ -318,19 +339,27 @@ int main(int argc, char** argv)
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;
-    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error)
-        || !RouteDiagnostics(options, filter, error))
+    // The filter is a process of its own, forked before the watchdog's
+    // thread starts; the time-out counts from here.
+    if (!RouteDiagnostics(options, filter, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    Watchdog watchdog(options.timeoutSeconds, g_errors);
+    if (options.command == HostOptions::Command::Run)
+        watchdog.Waiting(" while reading the script " + (options.target == "-" ? "<stdin>" : options.target)
+            + ": its end has not come");
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_PLAYER_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
+    watchdog.Waiting(" while loading the player library " + playerPath + " and the plug-in " + pluginPath);
     if (!libraries.Load(playerPath, pluginPath, error) || !CheckSimulatorUrls(libraries, commands, source, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
-    std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
-        libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
-    return RunScript(options, libraries, commands, source, filter);
+    std::printf("vbhost: player library %s%s, plug-in %s\n", Escape::Terminal(playerPath).c_str(),
+        libraries.IsSimulator() ? " (simulator)" : "", Escape::Terminal(pluginPath).c_str());
+    return RunScript(options, libraries, commands, source, filter, watchdog);
 }
