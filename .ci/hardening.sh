@@ -16,7 +16,7 @@ FUZZ_SECONDS=${VB_FUZZ_SECONDS:-15}
 FUZZ_MAX_LEN=${VB_FUZZ_MAX_LEN:-512}
 # The build is the preset fuzz (CMakePresets.json).
 FUZZ_BUILD=build-fuzz
-FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface request_sequence script_parser log_reader sim_url"
+FUZZ_TARGETS="can_play_type new_arguments display_rect command_sequence abi_surface request_sequence script_parser log_reader sim_url report_writers"
 
 say() { echo "hardening: $*"; }
 

@@ -11,6 +11,12 @@
 //   no-finished         the end skips 'finished': no report of it, the state reads 'playing'
 //   stop-ignored        vornstbapi_stop returns 0 and does nothing
 //   pause-hangs         vornstbapi_pause never returns
+//   pause-refused       vornstbapi_pause returns 1 and does nothing
+//   state-playing       the state read always answers 'playing'
+//   state-99            the state read answers 99, no state of the header
+//   play-exits          vornstbapi_play ends the process with exit(0)
+//   load-hangs          loading the library never finishes: its constructor waits for ever
+//   load-crashes        loading the library crashes the process: its constructor raises SIGSEGV
 //
 // Unset or "none", it is the simulator as it is.
 //
@@ -23,6 +29,7 @@
 #include "vornsim.h"
 #include "vornstbapi.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +49,13 @@ enum class Fault {
     SeekWhileStopped,
     NoFinished,
     StopIgnored,
-    PauseHangs
+    PauseHangs,
+    PauseRefused,
+    StatePlaying,
+    State99,
+    PlayExits,
+    LoadHangs,
+    LoadCrashes
 };
 
 struct Report {
@@ -59,7 +72,9 @@ Fault FaultFromEnvironment()
     } FAULTS[] = { { "late-reports", Fault::LateReports }, { "shuffled-reports", Fault::ShuffledReports },
         { "caller-thread", Fault::CallerThread }, { "seek-while-stopped", Fault::SeekWhileStopped },
         { "no-finished", Fault::NoFinished }, { "stop-ignored", Fault::StopIgnored },
-        { "pause-hangs", Fault::PauseHangs } };
+        { "pause-hangs", Fault::PauseHangs }, { "pause-refused", Fault::PauseRefused },
+        { "state-playing", Fault::StatePlaying }, { "state-99", Fault::State99 }, { "play-exits", Fault::PlayExits },
+        { "load-hangs", Fault::LoadHangs }, { "load-crashes", Fault::LoadCrashes } };
     const char* value = std::getenv("VORNBROKEN_FAULT");
     if (value == nullptr || *value == '\0' || std::strcmp(value, "none") == 0)
         return Fault::None;
@@ -190,6 +205,17 @@ private:
     std::optional<Report> m_Held;
 };
 
+// Runs while the library is being loaded, as a constructor of a box's
+// library would that waits for a device or reads a bad pointer.
+__attribute__((constructor)) void WhileLoading()
+{
+    Fault fault = FaultFromEnvironment();
+    while (fault == Fault::LoadHangs)
+        pause();
+    if (fault == Fault::LoadCrashes)
+        std::raise(SIGSEGV);
+}
+
 template <typename Function>
 Function Forwarded(const char* name)
 {
@@ -221,8 +247,13 @@ int vornstbapi_setPlaybackEventCallback(vornstbapi_playbackEventCallback callbac
 int vornstbapi_getPlaybackState(vornstbapi_playbackState* state)
 {
     int result = SimulatorState(state);
-    if (result == 0 && BrokenPlayer::Instance().TheFault() == Fault::NoFinished && *state == VORNSTBAPI_STATE_FINISHED)
+    Fault fault = BrokenPlayer::Instance().TheFault();
+    if (result == 0 && fault == Fault::NoFinished && *state == VORNSTBAPI_STATE_FINISHED)
         *state = VORNSTBAPI_STATE_PLAYING;
+    if (result == 0 && fault == Fault::StatePlaying)
+        *state = VORNSTBAPI_STATE_PLAYING;
+    if (result == 0 && fault == Fault::State99)
+        *state = static_cast<vornstbapi_playbackState>(99);
     return result;
 }
 
@@ -246,6 +277,8 @@ int vornstbapi_pause(void)
 {
     while (BrokenPlayer::Instance().TheFault() == Fault::PauseHangs)
         pause();
+    if (BrokenPlayer::Instance().TheFault() == Fault::PauseRefused)
+        return 1;
     return Forwarded<decltype(&vornstbapi_pause)>("vornstbapi_pause")();
 }
 
@@ -254,7 +287,13 @@ int vornsim_status(VornSimStatus* status)
     return Forwarded<decltype(&vornsim_status)>("vornsim_status")(status);
 }
 
-FORWARD(play, (const char* url), (url))
+int vornstbapi_play(const char* url)
+{
+    if (BrokenPlayer::Instance().TheFault() == Fault::PlayExits)
+        std::exit(0);
+    return Forwarded<decltype(&vornstbapi_play)>("vornstbapi_play")(url);
+}
+
 FORWARD(resume, (void), ())
 FORWARD(disableSubtitleTrack, (void), ())
 FORWARD(getSubtitleTracksDescription, (vornstbapi_subtitleTrack * *tracks, int* count), (tracks, count))

@@ -2,10 +2,14 @@
 // Which of the plug-in's standard-error lines still reach the user when
 // its diagnostic lines go to a log file or nowhere: sanitizer reports.
 #include "DiagnosticFilter.h"
+#include "PluginNotices.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -79,7 +83,7 @@ TEST(DiagnosticFilter, GivesBackTheErrorLinesWrittenSoFar)
 {
     DiagnosticFilter filter;
     std::string error;
-    ASSERT_TRUE(filter.Start("", dup(STDERR_FILENO), error)) << error;
+    ASSERT_TRUE(filter.Start(DiagnosticFilter::Route::Dropped, "", dup(STDERR_FILENO), error)) << error;
     ASSERT_TRUE(filter.Running());
     std::fputs("[INFO] void f(): kept out\n[ERROR] void f(): first\n", stderr);
     std::fputs("1.000000 dispatch [ERROR] void g(): second\n", stderr);
@@ -93,6 +97,44 @@ TEST(DiagnosticFilter, GivesBackTheErrorLinesWrittenSoFar)
     ASSERT_EQ(3u, later.size());
     EXPECT_EQ("[ERROR] void f(): third", later[2].text);
     EXPECT_LE(later[0].at, later[2].at);
+}
+
+// One pipe back serves the timeline and the player's errors: the [ERROR]
+// lines for the one, the player's error lines for the other, while the log
+// gets every line the plug-in wrote and none of the marks that Sync sent.
+TEST(DiagnosticFilter, OnePipeBackServesErrorLinesAndPlayerErrorsAndKeepsMarksOutOfTheLog)
+{
+    const std::string callback = "void PlaybackController::PlaybackEventCallback(vornstbapi_playbackState, "
+                                 "vornstbapi_playbackState, vornstbapi_playbackEvent)";
+    const std::string written = "[INFO] void f(): kept out\n[ERROR] " + callback
+        + ": player reported 'error media open failed' for 'sim://a'\n[VERBOSE] " + callback
+        + ": 'initializing' 'deinitializing' 'error media open failed'\n[ERROR] void g(): other\n";
+    char path[] = "/tmp/vbhost-filter-XXXXXX";
+    int created = mkstemp(path);
+    ASSERT_GE(created, 0);
+    close(created);
+    int errors = dup(STDERR_FILENO);
+    DiagnosticFilter filter;
+    std::string error;
+    ASSERT_TRUE(filter.Start(DiagnosticFilter::Route::Logged, path, errors, error)) << error;
+    PluginNotices notices(filter);
+    std::fputs(written.c_str(), stderr);
+    notices.Sync(10.0);
+    std::vector<PlayerError> reported = notices.Take();
+    std::vector<DiagnosticLine> lines = filter.ErrorLines();
+    EXPECT_TRUE(notices.Take().empty());
+    filter.Finish();
+    close(errors);
+    std::ifstream log(path);
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    unlink(path);
+
+    ASSERT_EQ(1u, reported.size());
+    EXPECT_EQ("error media open failed", reported[0].event);
+    EXPECT_EQ("sim://a", reported[0].url);
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("[ERROR] void g(): other", lines[1].text);
+    EXPECT_EQ(written, logged);
 }
 
 } // namespace

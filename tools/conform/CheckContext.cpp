@@ -49,21 +49,28 @@ void CheckContext::Fail(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    Throw(Verdict::Failed, format, arguments);
+    Throw(Verdict::Failed, true, format, arguments);
 }
 
 void CheckContext::Skip(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    Throw(Verdict::Skipped, format, arguments);
+    Throw(Verdict::Skipped, true, format, arguments);
 }
 
-void CheckContext::Throw(Verdict verdict, const char* format, va_list arguments)
+void CheckContext::SkipForMedia(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    Throw(Verdict::Skipped, false, format, arguments);
+}
+
+void CheckContext::Throw(Verdict verdict, bool libraryFault, const char* format, va_list arguments)
 {
     std::string text = VFormat(format, arguments);
     va_end(arguments);
-    throw CheckOutcome { verdict, text };
+    throw CheckOutcome { verdict, text, libraryFault };
 }
 
 void CheckContext::Note(const char* format, ...)
@@ -86,7 +93,7 @@ std::string CheckContext::Format(const char* format, ...)
 const std::string& CheckContext::Available(const std::string& url)
 {
     if (url.empty())
-        Skip("%s", media.Unavailable().c_str());
+        SkipForMedia("%s", media.Unavailable().c_str());
     return url;
 }
 
@@ -106,7 +113,10 @@ void CheckContext::StartPaused()
     StartPlaying();
     int result = lib.pause();
     int seen = 0;
-    if (result != 0 || !player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen))
+    bool paused = result == 0 && player.WaitForState(Player::Bit(VORNSTBAPI_STATE_PAUSED), PAUSE_BOUND.Seconds(), seen);
+    if (result != 0)
+        seen = player.State();
+    if (!paused)
         Skip("could not pause: vornstbapi_pause returned %d, state '%s' (see pause_reaches_paused)", result,
             VornNames::StateName(seen));
 }

@@ -7,6 +7,7 @@
 #define TOOLS_CONFORM_CHECKCONTEXT_H
 
 #include "Bound.h"
+#include "CheckResult.h"
 #include "MediaCatalog.h"
 #include "Player.h"
 #include "PlayerLibrary.h"
@@ -16,11 +17,10 @@
 #include <string>
 #include <vector>
 
-enum class Verdict { Passed, Failed, Skipped };
-
 struct CheckOutcome {
     Verdict verdict;
     std::string text;
+    bool libraryFault;
 };
 
 class CheckContext {
@@ -34,7 +34,11 @@ public:
     const Clip& clip;
 
     [[noreturn]] void Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The library misbehaved on the way to the rule: the run fails.
     [[noreturn]] void Skip(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The media cannot try the rule (none given, a live stream, a clip
+    // too quick for the states asked): no fault of the library.
+    [[noreturn]] void SkipForMedia(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A short remark printed with "passed"; several are joined.
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     const std::string& NoteText() const
@@ -92,7 +96,7 @@ public:
 
 private:
     // Ends the va_list that Fail or Skip started.
-    [[noreturn]] static void Throw(Verdict verdict, const char* format, va_list arguments);
+    [[noreturn]] static void Throw(Verdict verdict, bool libraryFault, const char* format, va_list arguments);
 
     std::string m_Note;
     std::string m_Abandoned;

@@ -5,7 +5,7 @@
 #ifndef TOOLS_CONFORM_JUNITREPORT_H
 #define TOOLS_CONFORM_JUNITREPORT_H
 
-#include "CheckRunner.h"
+#include "CheckResult.h"
 
 #include <string>
 #include <vector>

@@ -35,7 +35,7 @@ void LengthKnownOncePlaying(CheckContext& c)
     if (result != 0 || length <= 0) {
         int hasLength = 1;
         if (c.lib.hasLength(&hasLength) == 0 && hasLength == 0)
-            c.Skip("the player says the media has no length (a live stream?)");
+            c.SkipForMedia("the player says the media has no length (a live stream?)");
         c.Fail("no length within %s of 'playing': vornstbapi_getLengthInSeconds returned %d with %d",
             LENGTH_BOUND.Text().c_str(), result, length);
     }
@@ -138,7 +138,7 @@ void EndOfMediaReported(CheckContext& c)
     c.StartPlaying();
     int length = c.Length();
     if (length <= 0)
-        c.Skip("the player gives no length, so no end to wait for (see length_known_once_playing)");
+        c.SkipForMedia("the player gives no length, so no end to wait for (see length_known_once_playing)");
     int position = NearTheEnd(c, length);
     double toTheEnd = (length - position) / c.media.Pace();
     if (toTheEnd > LONGEST_PLAY_TO_THE_END_SECONDS)

@@ -38,9 +38,15 @@ void ExpectRefused(CheckContext& c, int state, int documented, const std::vector
     std::size_t mark = c.log.Mark();
     for (const Refusal& refusal : refusals) {
         int before = c.player.State();
-        if (before != state)
-            c.Skip("the player was '%s', no longer '%s', before %s", VornNames::StateName(before),
-                VornNames::StateName(state), refusal.call);
+        if (before != state) {
+            std::string moved = CheckContext::Format("the player was '%s', no longer '%s', before %s",
+                VornNames::StateName(before), VornNames::StateName(state), refusal.call);
+            // A clip may leave initializing before the calls: the media's
+            // pace, not a fault. Any other state only the library leaves.
+            if (state == VORNSTBAPI_STATE_INITIALIZING)
+                c.SkipForMedia("%s", moved.c_str());
+            c.Skip("%s", moved.c_str());
+        }
         int result = refusal.make(c);
         if (result == 0)
             c.Fail("%s returned 0 while '%s'", refusal.call, VornNames::StateName(state));

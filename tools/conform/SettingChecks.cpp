@@ -152,7 +152,7 @@ void SettingsAcceptedWhileStarting(CheckContext& c)
     bool buffering = c.player.WaitForState(Player::Bit(VORNSTBAPI_STATE_BUFFERING), BUFFERING_BOUND.Seconds())
         && AcceptedWhile(c, VORNSTBAPI_STATE_BUFFERING);
     if (!initializing && !buffering)
-        c.Skip("the player passed 'initializing' and 'buffering' too quickly to try them");
+        c.SkipForMedia("the player passed 'initializing' and 'buffering' too quickly to try them");
     if (!initializing)
         c.Note("'initializing' passed too quickly to try");
     if (!buffering)

@@ -122,7 +122,7 @@ void SeekGoesThroughSeeking(CheckContext& c)
     c.StartPlaying();
     int length = c.Length();
     if (length <= 2)
-        c.Skip("the player gives no length to seek in (see length_known_once_playing)");
+        c.SkipForMedia("the player gives no length to seek in (see length_known_once_playing)");
     int target = length / 2;
     std::size_t mark = c.log.Mark();
     double start = c.log.Now();

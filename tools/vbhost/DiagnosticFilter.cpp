@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <regex>
@@ -12,11 +13,8 @@
 
 namespace {
 
-// Written to standard error by ErrorLines, sent back by the child and
-// never logged: no diagnostic line begins with a unit separator.
-const std::string MARKER = "\x1fvbhost: every line so far\n";
-// The child answers within microseconds; a bound in case it has died.
-const std::chrono::seconds MARKER_WAIT(2);
+// The child answers within microseconds; a bound in case it has hung.
+const double ERROR_LINES_SYNC_SECONDS = 2.0;
 
 bool WriteAll(int descriptor, const char* data, size_t size)
 {
@@ -32,9 +30,14 @@ bool WriteAll(int descriptor, const char* data, size_t size)
     return true;
 }
 
-// The child's whole life: lines in, to the log and (reports) to the user,
-// [ERROR] lines and markers back to vbhost.
-[[noreturn]] void Filter(int input, int log, int errors, int back)
+bool IsMark(const std::string& line)
+{
+    return line.compare(0, std::strlen(DiagnosticFilter::MARK), DiagnosticFilter::MARK) == 0;
+}
+
+// The child's whole life: lines in, to the log or the user (reports to the
+// user always); the lines vbhost reads and the marks back to vbhost.
+[[noreturn]] void Filter(int input, int log, int errors, bool shown, int back)
 {
     std::signal(SIGINT, SIG_IGN); // Ctrl-C ends vbhost; the child drains the pipe
     std::string pending;
@@ -50,20 +53,20 @@ bool WriteAll(int descriptor, const char* data, size_t size)
         size_t start = 0;
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = pending.substr(start, end - start + 1);
-            if (line == MARKER || DiagnosticFilter::IsErrorLine(line))
+            if (DiagnosticFilter::IsNotice(line) || DiagnosticFilter::IsErrorLine(line))
                 WriteAll(back, line.data(), line.size());
-            if (line == MARKER)
+            if (IsMark(line))
                 continue;
             if (log >= 0)
                 WriteAll(log, line.data(), line.size());
-            if (DiagnosticFilter::PassesOn(line, inReport))
+            if (shown || DiagnosticFilter::PassesOn(line, inReport))
                 WriteAll(errors, line.data(), line.size());
         }
         pending.erase(0, start);
     }
     if (log >= 0)
         WriteAll(log, pending.data(), pending.size());
-    if (!pending.empty() && DiagnosticFilter::PassesOn(pending, inReport))
+    if (!pending.empty() && (shown || DiagnosticFilter::PassesOn(pending, inReport)))
         WriteAll(errors, pending.data(), pending.size());
     _exit(0);
 }
@@ -75,10 +78,10 @@ DiagnosticFilter::~DiagnosticFilter()
     Finish();
 }
 
-bool DiagnosticFilter::Start(const std::string& logPath, int errors, std::string& error)
+bool DiagnosticFilter::Start(Route route, const std::string& logPath, int errors, std::string& error)
 {
     int log = -1;
-    if (!logPath.empty()) {
+    if (route == Route::Logged) {
         log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (log < 0) {
             error = "cannot open the log file " + logPath + ": " + std::strerror(errno);
@@ -102,7 +105,7 @@ bool DiagnosticFilter::Start(const std::string& logPath, int errors, std::string
     if (m_Child == 0) {
         close(pipeEnds[1]);
         close(backEnds[0]);
-        Filter(pipeEnds[0], log, errors, backEnds[1]);
+        Filter(pipeEnds[0], log, errors, route == Route::Shown, backEnds[1]);
     }
     close(pipeEnds[0]);
     close(backEnds[1]);
@@ -136,18 +139,41 @@ void DiagnosticFilter::Finish()
         m_Reader.join();
 }
 
+void DiagnosticFilter::Sync(double seconds)
+{
+    if (m_Child <= 0)
+        return;
+    unsigned long mark;
+    {
+        std::lock_guard<std::mutex> ordered(m_MarkMutex);
+        mark = ++m_MarksSent;
+        std::string line = std::string(MARK) + std::to_string(mark) + "\n";
+        std::fflush(stderr);
+        if (!WriteAll(STDERR_FILENO, line.data(), line.size()))
+            return;
+    }
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    m_Back.wait_for(lock, std::chrono::duration<double>(seconds),
+        [this, mark] { return m_LastMarkBack >= mark || m_Ended; });
+}
+
+std::vector<DiagnosticLine> DiagnosticFilter::LinesBack(std::size_t from)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (from >= m_Lines.size())
+        return {};
+    return std::vector<DiagnosticLine>(m_Lines.begin() + static_cast<long>(from), m_Lines.end());
+}
+
 std::vector<DiagnosticLine> DiagnosticFilter::ErrorLines()
 {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    if (m_Child > 0) {
-        unsigned marker = ++m_MarkersSent;
-        lock.unlock();
-        std::fflush(stderr);
-        WriteAll(STDERR_FILENO, MARKER.data(), MARKER.size());
-        lock.lock();
-        m_MarkerBack.wait_for(lock, MARKER_WAIT, [this, marker] { return m_MarkersBack >= marker; });
+    Sync(ERROR_LINES_SYNC_SECONDS);
+    std::vector<DiagnosticLine> errors;
+    for (DiagnosticLine& line : LinesBack(0)) {
+        if (IsErrorLine(line.text))
+            errors.push_back(std::move(line));
     }
-    return m_ErrorLines;
+    return errors;
 }
 
 // On the reader thread, until the child closes its end.
@@ -166,16 +192,19 @@ void DiagnosticFilter::ReadBack(int input)
         size_t start = 0;
         std::lock_guard<std::mutex> lock(m_Mutex);
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = pending.substr(start, end - start + 1);
-            if (line == MARKER)
-                ++m_MarkersBack;
+            std::string line = pending.substr(start, end - start);
+            if (IsMark(line))
+                m_LastMarkBack = std::strtoul(line.c_str() + std::strlen(MARK), nullptr, 10);
             else
-                m_ErrorLines.push_back(DiagnosticLine { now, line.substr(0, line.size() - 1) });
+                m_Lines.push_back(DiagnosticLine { now, line });
         }
         pending.erase(0, start);
-        m_MarkerBack.notify_all();
+        m_Back.notify_all();
     }
     close(input);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Ended = true;
+    m_Back.notify_all();
 }
 
 bool DiagnosticFilter::IsErrorLine(const std::string& line)
@@ -185,6 +214,18 @@ bool DiagnosticFilter::IsErrorLine(const std::string& line)
     if (line.compare(0, 8, "[ERROR] ") == 0)
         return true;
     return line.find("[ERROR] ") != std::string::npos && std::regex_search(line, ERROR_LINE);
+}
+
+// The plug-in's lines for an error the player reported (see PluginNotices),
+// also behind the time and thread name that VIDEOBACKEND_LOG_TIME puts in
+// front.
+bool DiagnosticFilter::IsNotice(const std::string& line)
+{
+    if (IsMark(line))
+        return true;
+    if (line.find("PlaybackController::PlaybackEventCallback(") == std::string::npos)
+        return false;
+    return line.find(": player reported '") != std::string::npos || line.find("' 'error ") != std::string::npos;
 }
 
 // AddressSanitizer, LeakSanitizer and ThreadSanitizer open a report with

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Display.h"
 
+#include "Escape.h"
+
 #include <cmath>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -49,7 +51,7 @@ Display::Display(std::FILE* out, bool terminal)
 void Display::Line(double seconds, const std::string& text)
 {
     ClearProgress();
-    std::fprintf(m_Out, "[%8.3f] %s\n", seconds, text.c_str());
+    std::fprintf(m_Out, "[%8.3f] %s\n", seconds, Escape::Terminal(text).c_str());
     DrawProgress();
     std::fflush(m_Out);
 }
@@ -57,8 +59,10 @@ void Display::Line(double seconds, const std::string& text)
 void Display::Progress(double seconds, const std::vector<ProgressSample>& samples)
 {
     std::vector<std::string> lines;
-    for (const ProgressSample& sample : samples)
-        lines.push_back(m_Terminal ? FormatProgress(sample).substr(0, m_Columns - 1) : FormatProgress(sample));
+    for (const ProgressSample& sample : samples) {
+        std::string line = Escape::Terminal(FormatProgress(sample));
+        lines.push_back(m_Terminal ? line.substr(0, m_Columns - 1) : line);
+    }
     if (lines == m_Progress)
         return;
     if (m_Terminal) {

@@ -6,7 +6,8 @@
 // player, and the element's own last event), redrawn in place, with the
 // other lines printed above them. Elsewhere (a file, a pipe, CTest): plain
 // lines with the seconds since start-up, and each element's progress as a
-// line of its own at most once a second.
+// line of its own at most once a second. Control characters in the text
+// (script bytes, names, URLs) print escaped, as the plug-in's lines do.
 #ifndef TOOLS_VBHOST_DISPLAY_H
 #define TOOLS_VBHOST_DISPLAY_H
 

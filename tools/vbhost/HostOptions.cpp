@@ -229,7 +229,7 @@ const char* HostOptions::Usage()
            "  --player-lib PATH  player library to load (default: the built simulator; replay: the built\n"
            "                     replay library)\n"
            "  --plugin PATH      plug-in to load (default: the built libvideobackend.so)\n"
-           "  --timeout SECONDS  give up after this long, above 0 and up to a week (exit 3)\n"
+           "  --timeout SECONDS  give up this long after the start, above 0 and up to a week (exit 3)\n"
            "  --speedup FACTOR   simulated seconds per real second, 0.01 to 100000 (simulator only)\n"
            "  --rect X,Y,W,H     play: the element's display rectangle\n"
            "  --log FILE         the plug-in's diagnostic lines go to FILE (- : standard error)\n"

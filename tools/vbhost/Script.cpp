@@ -117,6 +117,11 @@ public:
         return true;
     }
 
+    bool NextIs(const std::string& word) const
+    {
+        return !Empty() && m_Words[m_Next] == word;
+    }
+
     bool Has(const std::string& word) const
     {
         for (size_t index = m_Next; index < m_Words.size(); ++index) {
@@ -304,6 +309,40 @@ void ExpectPlayer(Tokens& tokens, ScriptCommand& command)
     tokens.End();
 }
 
+// The player's error events, spelled as the script spells them: blanks as
+// dashes, the leading "error-" optional ("media-open-failed").
+std::string ErrorEvent(const std::string& word, std::string& known)
+{
+    const std::string ERROR_PREFIX = "error ";
+    std::string found;
+    for (int event = 1; std::string(VornNames::EventName(event)) != VornNames::EventName(0); ++event) {
+        std::string name = VornNames::EventName(event);
+        if (name.compare(0, ERROR_PREFIX.size(), ERROR_PREFIX) != 0)
+            continue;
+        std::string spelled = name.substr(ERROR_PREFIX.size());
+        for (char& character : spelled)
+            character = character == ' ' ? '-' : character;
+        known += (known.empty() ? "" : ", ") + spelled;
+        if (word == spelled || word == "error-" + spelled)
+            found = name;
+    }
+    return found;
+}
+
+void ExpectError(Tokens& tokens, ScriptCommand& command)
+{
+    if (!tokens.Empty() && !tokens.NextIs("within")) {
+        std::string word = tokens.Word("a player error");
+        std::string known;
+        std::string event = ErrorEvent(word, known);
+        if (event.empty())
+            throw SyntaxError { "unknown player error '" + word + "' (" + known + ")" };
+        command.words.push_back(event);
+    }
+    command.limitMs = tokens.Limit("within", DEFAULT_EVENT_LIMIT_MS);
+    tokens.End();
+}
+
 const Rule RULES[] = {
     { "new", Verb::New, Use::Creates, true, Arguments },
     { "destroy", Verb::Destroy, Use::Destroys, true, NoMore },
@@ -326,6 +365,7 @@ const Rule RULES[] = {
     { "expect-position", Verb::ExpectPosition, Use::Needs, false, ExpectValue },
     { "expect-duration", Verb::ExpectDuration, Use::Needs, false, ExpectValue },
     { "expect-player", Verb::ExpectPlayer, Use::None, false, ExpectPlayer },
+    { "expect-error", Verb::ExpectError, Use::Needs, false, ExpectError },
 };
 
 const Rule* FindRule(const std::string& word)
@@ -523,7 +563,8 @@ std::string Script::Where(const ScriptCommand& command, const std::string& sourc
 bool Script::IsExpectation(Verb verb)
 {
     return verb == Verb::ExpectEvent || verb == Verb::ExpectNoEvent || verb == Verb::ExpectEnd
-        || verb == Verb::ExpectPosition || verb == Verb::ExpectDuration || verb == Verb::ExpectPlayer;
+        || verb == Verb::ExpectPosition || verb == Verb::ExpectDuration || verb == Verb::ExpectPlayer
+        || verb == Verb::ExpectError;
 }
 
 const char* Script::ComparisonText(Comparison comparison)

@@ -38,7 +38,8 @@ enum class Verb {
     ExpectEnd,
     ExpectPosition,
     ExpectDuration,
-    ExpectPlayer
+    ExpectPlayer,
+    ExpectError
 };
 
 enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
@@ -54,7 +55,9 @@ struct ScriptCommand {
     std::string element;
     std::vector<std::pair<std::string, std::string>> arguments; // new
     std::vector<double> numbers;                                // the command's numbers, or the values expected
-    std::vector<std::string> words; // echo's text, canplay's type and codecs, expect-player's field and state
+    // echo's text, canplay's type and codecs, expect-player's field and
+    // state, expect-error's player event ("error media open failed")
+    std::vector<std::string> words;
     int event = -1;
     Comparison comparison = Comparison::Equal;
     double limitMs = 0.0;     // within / for

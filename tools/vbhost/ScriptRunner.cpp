@@ -6,12 +6,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 // How often a wait looks at the plug-in's answers when no event wakes it.
 const std::chrono::milliseconds TICK(50);
+// How long a check waits for the plug-in's lines written before it.
+const double NOTICE_SYNC_SECONDS = 2.0;
 // How often the record takes the elements' positions, for the timeline.
 const std::chrono::milliseconds SAMPLE_INTERVAL(100);
 
@@ -72,11 +75,12 @@ std::string Url(const ScriptCommand& command)
 
 } // namespace
 
-ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-    RunRecord& record, const std::string& source, bool keepGoing)
+ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, PluginNotices& notices,
+    Display& display, RunRecord& record, const std::string& source, bool keepGoing)
     : m_Browser(browser)
     , m_Events(events)
     , m_Libraries(libraries)
+    , m_Notices(notices)
     , m_Display(display)
     , m_Record(record)
     , m_Source(source)
@@ -87,6 +91,7 @@ ScriptRunner::ScriptRunner(Browser& browser, EventLog& events, const HostLibrari
     , m_Printed(0)
     , m_PolledState(0)
     , m_NextSample(Clock::now())
+    , m_ErrorsShown(0)
 {
     PollPlayerState();
     m_Observed = m_Libraries.SetObserver(&ScriptRunner::Observe, this);
@@ -122,6 +127,8 @@ int ScriptRunner::Run(const std::vector<ScriptCommand>& commands)
         if (!step.met && !m_KeepGoing)
             break;
     }
+    if (m_Failures.empty() || m_KeepGoing)
+        FailUnexpectedErrors();
     Pump();
     m_Current = nullptr;
     return m_Failures.empty() ? 0 : 1;
@@ -169,6 +176,8 @@ bool ScriptRunner::Execute(const ScriptCommand& command)
         return ExpectValue(command);
     case Verb::ExpectPlayer:
         return ExpectPlayer(command);
+    case Verb::ExpectError:
+        return ExpectError(command);
     default:
         return Command(command);
     }
@@ -183,6 +192,10 @@ bool ScriptRunner::Command(const ScriptCommand& command)
     }
     if (command.verb == Verb::New)
         m_Record.ElementCreated(command.element, Url(command), m_Record.NowMs());
+    // An error of the element's last playback that no expect-error took.
+    CollectErrors();
+    ErrorSeen unexpected;
+    bool failed = !command.element.empty() && TakeError(command.element, "", unexpected);
     int result = CallTable(command, element);
     FollowOwner(command, result);
     if (command.verb == Verb::Destroy) {
@@ -191,6 +204,8 @@ bool ScriptRunner::Command(const ScriptCommand& command)
         m_Record.ElementDestroyed(command.element, m_Record.NowMs());
     }
     Pump();
+    if (failed)
+        return Fail(command, "before this line " + Unexpected(unexpected));
     return Result(command, result);
 }
 
@@ -292,14 +307,20 @@ bool ScriptRunner::ExpectEnd(const ScriptCommand& command)
             "no playback end within " + Number(command.limitMs) + " ms; " + EventsSince(command.element));
     m_Views[command.element].cursor = index + 1;
     VornSimStatus status;
-    if (m_Libraries.SimulatorStatus(status) && status.endEvent != VORNSTBAPI_EVENT_END_OF_MEDIA) {
-        std::string refusal = status.refusal[0] != '\0'
-            ? std::string(" (the simulator refused the URL: ") + status.refusal + ")"
-            : "";
+    bool simulator = m_Libraries.SimulatorStatus(status);
+    std::string refusal = simulator && status.refusal[0] != '\0'
+        ? std::string(" (the simulator refused the URL: ") + status.refusal + ")"
+        : "";
+    // The plug-in's line of the error may still be on its way.
+    m_Notices.Sync(NOTICE_SYNC_SECONDS);
+    Pump();
+    ErrorSeen error;
+    if (TakeError(command.element, "", error))
+        return Fail(command, "playback ended, but the player reported '" + error.error.event + "'" + refusal);
+    if (simulator && status.endEvent != VORNSTBAPI_EVENT_END_OF_MEDIA)
         return Fail(command,
             std::string("playback ended, but the player reported '") + VornNames::EventName(status.endEvent) + "'"
                 + refusal);
-    }
     Say(command, "playback ended at " + Seconds(m_Events.At(index).seconds));
     return true;
 }
@@ -337,6 +358,100 @@ bool ScriptRunner::ExpectPlayer(const ScriptCommand& command)
         return Fail(command, "player " + command.words[0] + " was " + shown);
     Say(command, command.words[0] + " " + shown);
     return true;
+}
+
+bool ScriptRunner::ExpectError(const ScriptCommand& command)
+{
+    const std::string wanted = command.words.empty() ? "" : command.words[0];
+    ErrorSeen error;
+    bool seen = WaitUntil(After(command.limitMs), [&] { return TakeError(command.element, wanted, error); });
+    if (!seen) {
+        m_Notices.Sync(NOTICE_SYNC_SECONDS);
+        Pump();
+        seen = TakeError(command.element, wanted, error);
+    }
+    std::string what = wanted.empty() ? "no player error" : "no player error '" + wanted + "'";
+    if (!seen)
+        return Fail(command, what + " within " + Number(command.limitMs) + " ms; " + ErrorsOf(command.element));
+    Say(command, "'" + error.error.event + "' at " + Seconds(error.seconds));
+    return true;
+}
+
+void ScriptRunner::AddError(const std::string& element, const PlayerError& error)
+{
+    std::lock_guard<std::mutex> lock(m_ErrorsMutex);
+    m_Errors.push_back(ErrorSeen { m_Events.Seconds(), element, error, false });
+}
+
+bool ScriptRunner::TakeError(const std::string& element, const std::string& event, ErrorSeen& taken)
+{
+    std::lock_guard<std::mutex> lock(m_ErrorsMutex);
+    for (ErrorSeen& seen : m_Errors) {
+        if (seen.taken || seen.element != element || (!event.empty() && seen.error.event != event))
+            continue;
+        seen.taken = true;
+        taken = seen;
+        return true;
+    }
+    return false;
+}
+
+std::string ScriptRunner::ErrorsOf(const std::string& element)
+{
+    std::lock_guard<std::mutex> lock(m_ErrorsMutex);
+    std::string errors;
+    for (const ErrorSeen& seen : m_Errors) {
+        if (!seen.taken && seen.element == element)
+            errors += (errors.empty() ? "" : ", ") + ("'" + seen.error.event + "'");
+    }
+    return errors.empty() ? "the player reported no other error for " + element
+                          : "the player reported " + errors + " for " + element;
+}
+
+std::string ScriptRunner::Unexpected(const ErrorSeen& seen) const
+{
+    std::string owner = seen.element.empty() ? "no element (none owned the player)" : seen.element;
+    return "the player reported '" + seen.error.event + "' for " + owner + " at " + Seconds(seen.seconds)
+        + ", which no expect-error took";
+}
+
+// At the end of the script every error is accounted for: each one left is
+// a failure of its own.
+void ScriptRunner::FailUnexpectedErrors()
+{
+    m_Notices.Sync(NOTICE_SYNC_SECONDS);
+    Pump();
+    for (;;) {
+        ErrorSeen left;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_ErrorsMutex);
+            for (ErrorSeen& seen : m_Errors) {
+                if (!seen.taken) {
+                    seen.taken = true;
+                    left = seen;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+            return;
+        RunStep step;
+        step.expectation = true;
+        step.checked = true;
+        step.met = false;
+        step.startMs = step.endMs = m_Record.NowMs();
+        step.where = m_Source + ": after the last line";
+        step.text = "no player error left";
+        step.element = left.element;
+        step.detail = Unexpected(left);
+        m_Record.AddStep(step);
+        std::string failure = step.where + ": " + step.detail;
+        m_Failures.push_back(failure);
+        if (m_KeepGoing)
+            m_Display.Line(m_Events.Seconds(), "FAILED " + failure);
+    }
 }
 
 bool ScriptRunner::Simulator(const ScriptCommand& command, VornSimStatus& status)
@@ -379,10 +494,39 @@ void ScriptRunner::Pump()
         m_Display.Line(event.seconds,
             "event " + name + ": " + type + (event.onBrowserThread ? " (during the call)" : ""));
     }
+    CollectErrors();
+    ShowErrors();
     PollElements();
     PollPlayerState();
     Sample();
     m_Display.Progress(m_Events.Seconds(), Progress());
+}
+
+// The simulator's observer adds its errors as they come; the plug-in's
+// lines are read here.
+void ScriptRunner::CollectErrors()
+{
+    if (m_Observed)
+        return;
+    for (const PlayerError& error : m_Notices.Take())
+        AddError(m_Record.Owner(), error);
+}
+
+// Each player error once, as it comes in.
+void ScriptRunner::ShowErrors()
+{
+    std::vector<ErrorSeen> fresh;
+    {
+        std::lock_guard<std::mutex> lock(m_ErrorsMutex);
+        fresh.assign(m_Errors.begin() + static_cast<long>(m_ErrorsShown), m_Errors.end());
+        m_ErrorsShown = m_Errors.size();
+    }
+    for (const ErrorSeen& seen : fresh) {
+        std::string owner = seen.element.empty() ? "no element" : seen.element;
+        m_Display.Line(m_Events.Seconds(),
+            "player error for " + owner + ": '" + seen.error.event + "'"
+                + (seen.error.url.empty() ? "" : " for '" + seen.error.url + "'"));
+    }
 }
 
 // As a browser does: position and duration through the table, now and then.
@@ -431,6 +575,8 @@ void ScriptRunner::Observe(const VornSimReport* report, void* user)
     seen.playerSeconds = report->clockSeconds;
     seen.positionSeconds = report->positionSeconds;
     runner->m_Record.AddReport(seen);
+    if (std::strncmp(VornNames::EventName(report->event), "error ", 6) == 0)
+        runner->AddError(runner->m_Record.Owner(), PlayerError { VornNames::EventName(report->event), "" });
 }
 
 void ScriptRunner::ObserveCall(const char* call, int result, void* user)
@@ -541,8 +687,12 @@ void ScriptRunner::Say(const ScriptCommand& command, const std::string& text)
 bool ScriptRunner::Fail(const ScriptCommand& command, const std::string& what)
 {
     std::string failure = Where(command) + ": " + command.text + ": " + what;
-    if (m_Step != nullptr)
+    // Also a line without a required result fails, when a player error
+    // that no expect-error took comes up at it.
+    if (m_Step != nullptr) {
+        m_Step->checked = true;
         m_Step->detail = what;
+    }
     m_Failures.push_back(failure);
     if (m_KeepGoing)
         m_Display.Line(m_Events.Seconds(), "FAILED " + failure);

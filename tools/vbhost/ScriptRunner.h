@@ -14,6 +14,15 @@
 // library the runner reads vornstbapi_getPlaybackState at every turn.
 // The owner of the player is the element whose "play" the plug-in last
 // accepted, until it is destroyed: the plug-in's rule for the one player.
+//
+// Errors that the player reports (from the simulator's observer, or with
+// any other library from the plug-in's [ERROR] lines) belong to the owner
+// of the player then. An expect-error line takes them; one that no
+// expect-error took fails the script at the element's next action, at its
+// playback end (expect-end), or at the end of the script.
+//
+// Threads and locks: m_ErrorsMutex guards m_Errors, which the simulator's
+// thread appends to from the observer; nothing is called under it.
 #ifndef TOOLS_VBHOST_SCRIPTRUNNER_H
 #define TOOLS_VBHOST_SCRIPTRUNNER_H
 
@@ -21,18 +30,20 @@
 #include "Display.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
+#include "PluginNotices.h"
 #include "RunRecord.h"
 #include "Script.h"
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class ScriptRunner {
 public:
-    ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, Display& display,
-        RunRecord& record, const std::string& source, bool keepGoing);
+    ScriptRunner(Browser& browser, EventLog& events, const HostLibraries& libraries, PluginNotices& notices,
+        Display& display, RunRecord& record, const std::string& source, bool keepGoing);
     ~ScriptRunner();
     ScriptRunner(const ScriptRunner&) = delete;
     ScriptRunner& operator=(const ScriptRunner&) = delete;
@@ -56,6 +67,13 @@ public:
 private:
     typedef EventLog::Clock Clock;
 
+    struct ErrorSeen {
+        double seconds;      // since start-up
+        std::string element; // the owner of the player then, empty: none
+        PlayerError error;
+        bool taken;
+    };
+
     struct View {
         size_t cursor = 0;   // first event that expectations look at
         double pollMs = 0.0; // 0: not polled
@@ -74,6 +92,14 @@ private:
     bool ExpectEnd(const ScriptCommand& command);
     bool ExpectValue(const ScriptCommand& command);
     bool ExpectPlayer(const ScriptCommand& command);
+    bool ExpectError(const ScriptCommand& command);
+    void AddError(const std::string& element, const PlayerError& error);
+    // Takes the oldest error of the element not taken yet, of `event` if
+    // that is not empty; false when there is none.
+    bool TakeError(const std::string& element, const std::string& event, ErrorSeen& taken);
+    std::string ErrorsOf(const std::string& element);
+    std::string Unexpected(const ErrorSeen& seen) const;
+    void FailUnexpectedErrors();
     bool Simulator(const ScriptCommand& command, VornSimStatus& status);
     int CallTable(const ScriptCommand& command, OVB_t* element);
     bool Result(const ScriptCommand& command, int result);
@@ -83,6 +109,8 @@ private:
     bool WaitUntil(Clock::time_point deadline, Done done);
     static Clock::time_point After(double milliseconds);
     void Pump();
+    void CollectErrors();
+    void ShowErrors();
     void PollElements();
     void PollPlayerState();
     void Sample();
@@ -103,6 +131,7 @@ private:
     Browser& m_Browser;
     EventLog& m_Events;
     const HostLibraries& m_Libraries;
+    PluginNotices& m_Notices;
     Display& m_Display;
     RunRecord& m_Record;
     std::string m_Source;
@@ -115,6 +144,9 @@ private:
     size_t m_Printed;
     int m_PolledState;
     Clock::time_point m_NextSample;
+    std::mutex m_ErrorsMutex;
+    std::vector<ErrorSeen> m_Errors;
+    size_t m_ErrorsShown;
 };
 
 #endif

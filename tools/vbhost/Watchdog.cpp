@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Watchdog.h"
 
+#include "Escape.h"
+
 #include <chrono>
 #include <unistd.h>
 
@@ -10,9 +12,8 @@ const int TIMEOUT_STATUS = 3;
 
 } // namespace
 
-Watchdog::Watchdog(double seconds, std::function<std::string()> describe, std::FILE* errors)
-    : m_Describe(std::move(describe))
-    , m_Errors(errors)
+Watchdog::Watchdog(double seconds, std::FILE* errors)
+    : m_Errors(errors)
     , m_Finished(false)
 {
     if (seconds > 0.0)
@@ -21,9 +22,26 @@ Watchdog::Watchdog(double seconds, std::function<std::string()> describe, std::F
 
 Watchdog::~Watchdog()
 {
+    Stop();
+}
+
+void Watchdog::Waiting(Describe describe)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Describe = std::move(describe);
+}
+
+void Watchdog::Waiting(const std::string& what)
+{
+    Waiting([what] { return what; });
+}
+
+void Watchdog::Stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Finished = true;
+        m_Describe = nullptr;
     }
     m_Done.notify_all();
     if (m_Thread.joinable())
@@ -37,8 +55,9 @@ void Watchdog::Watch(double seconds)
     std::unique_lock<std::mutex> lock(m_Mutex);
     if (m_Done.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Finished; }))
         return;
+    std::string what = m_Describe ? m_Describe() : std::string();
     std::fflush(stdout);
-    std::fprintf(m_Errors, "vbhost: time-out after %g s%s\n", seconds, m_Describe().c_str());
+    std::fprintf(m_Errors, "vbhost: time-out after %g s%s\n", seconds, Escape::Terminal(what).c_str());
     std::fflush(m_Errors);
     _exit(TIMEOUT_STATUS);
 }

@@ -6,6 +6,7 @@
 #include "Browser.h"
 #include "DiagnosticFilter.h"
 #include "Display.h"
+#include "Escape.h"
 #include "EventLog.h"
 #include "HostLibraries.h"
 #include "HostOptions.h"
@@ -14,6 +15,7 @@
 #include "LogScript.h"
 #include "LogTimeline.h"
 #include "OutputFile.h"
+#include "PluginNotices.h"
 #include "ReplayRunner.h"
 #include "RunRecord.h"
 #include "Script.h"
@@ -53,6 +55,8 @@ const int STATUS_BAD_INPUT = 2;
 const size_t MAX_SCRIPT_BYTES = 1 << 20;
 // A week of a box's verbose log is far less; the bound refuses a device.
 const size_t MAX_LOG_BYTES = size_t(256) << 20;
+// How long vbhost waits for the plug-in's lines to pass the filter.
+const double NOTICE_SYNC_SECONDS = 2.0;
 
 // The host's own messages keep the standard error that vbhost was given,
 // wherever the plug-in's diagnostic lines go.
@@ -61,8 +65,18 @@ std::FILE* g_errors = stderr;
 int Complain(int status, const std::string& message)
 {
     std::fflush(stdout);
-    std::fprintf(g_errors, "vbhost: %s\n", message.c_str());
+    std::fprintf(g_errors, "vbhost: %s\n", Escape::Terminal(message).c_str());
     return status;
+}
+
+// Lines on standard output, each escaped: names in them are the script's.
+void PrintLines(const std::string& text)
+{
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        std::printf("%s\n", Escape::Terminal(text.substr(start, end - start)).c_str());
+    if (start < text.size())
+        std::printf("%s\n", Escape::Terminal(text.substr(start)).c_str());
 }
 
 // What is read: a script or a log, with its bound and what its bound says.
@@ -158,7 +172,8 @@ std::string DefaultLogPath()
     return base + "/vbhost-" + std::to_string(getpid()) + ".log";
 }
 
-// Before the libraries load, so that everything they write goes along.
+// Before the libraries load, so that everything they write goes along,
+// and always, so that vbhost reads the plug-in's lines of player errors.
 // On a terminal the plug-in's lines would tear up the progress lines, so
 // there they go to a log file unless told otherwise.
 bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std::string& error)
@@ -171,17 +186,17 @@ bool RouteDiagnostics(const HostOptions& options, DiagnosticFilter& filter, std:
     }
     setvbuf(errors, nullptr, _IOLBF, 0);
     g_errors = errors;
-    if (options.logFile == "-")
-        return true;
-    std::string path = options.logFile;
-    bool chosen = options.quiet || !path.empty();
-    if (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)))
-        return true;
-    if (!chosen)
+    std::string path = options.logFile == "-" ? "" : options.logFile;
+    bool chosen = options.quiet || options.logFile == "-" || !path.empty();
+    bool shown = options.logFile == "-" || (!chosen && !(isatty(STDOUT_FILENO) && isatty(STDERR_FILENO)));
+    if (!chosen && !shown)
         path = DefaultLogPath();
-    if (!filter.Start(options.quiet ? "" : path, saved, error))
+    DiagnosticFilter::Route route = shown ? DiagnosticFilter::Route::Shown
+        : options.quiet                   ? DiagnosticFilter::Route::Dropped
+                                          : DiagnosticFilter::Route::Logged;
+    if (!filter.Start(route, path, saved, error))
         return false;
-    if (!chosen)
+    if (!chosen && !shown)
         Complain(0, "the plug-in's diagnostic lines go to " + path + " (--log FILE to choose, --log - to see them)");
     return true;
 }
@@ -276,33 +291,39 @@ void RecordErrorLines(DiagnosticFilter& filter, std::chrono::steady_clock::time_
 }
 
 int RunScript(const HostOptions& options, const HostLibraries& libraries, const std::vector<ScriptCommand>& commands,
-    const std::string& source, DiagnosticFilter& filter)
+    const std::string& source, DiagnosticFilter& filter, Watchdog& watchdog)
 {
+    PluginNotices notices(filter);
     EventLog events;
     const auto start = events.Start();
     RunRecord record(source, VBHOST_VERSION, start);
     Display display(stdout, isatty(STDOUT_FILENO) != 0);
     Browser browser(libraries, events);
+    watchdog.Waiting(" in VideoInitialize: the plug-in has not returned");
     if (browser.Initialize() != 0)
         return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
     if (const char* missing = browser.MissingTableFunction())
         return Complain(STATUS_BAD_INPUT, std::string("the plug-in left the table function ") + missing + " empty");
     double clockAtStart = PlayerClock(libraries);
-    ScriptRunner runner(browser, events, libraries, display, record, source, options.keepGoing);
+    ScriptRunner runner(browser, events, libraries, notices, display, record, source, options.keepGoing);
     int status = 0;
     // A time-out ends the process from the watchdog's thread; what was
     // recorded until then is written first.
-    auto lastWords = [&] {
+    auto lastWords = [&](const std::string& what) {
         record.Finish(commands.size(), libraries.IsSimulator(), -1.0);
         WriteReports(options, record.Data(), {});
-        const ScriptCommand* command = runner.Current();
-        return command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text;
+        return what;
     };
-    {
-        Watchdog watchdog(options.timeoutSeconds, lastWords, g_errors);
-        status = runner.Run(commands);
-        browser.Shutdown();
-    }
+    watchdog.Waiting([&] {
+        const ScriptCommand* command = runner.Current();
+        return lastWords(command == nullptr ? std::string() : " at " + runner.Where(*command) + ": " + command->text);
+    });
+    status = runner.Run(commands);
+    watchdog.Waiting([&] { return lastWords(" in the destroy of the elements left or VideoShutdown"); });
+    browser.Shutdown();
+    // The plug-in's last lines before vbhost's own.
+    notices.Sync(NOTICE_SYNC_SECONDS);
+    watchdog.Stop();
     display.Finish();
     RecordErrorLines(filter, start, record);
     double clockAtEnd = PlayerClock(libraries);
@@ -311,7 +332,7 @@ int RunScript(const HostOptions& options, const HostLibraries& libraries, const 
     std::vector<std::string> unrun = options.keepGoing ? std::vector<std::string>()
                                                        : Unrun(runner, commands, data.steps.size());
     bool written = WriteReports(options, data, unrun);
-    std::fputs(data.Summary().c_str(), stdout);
+    PrintLines(data.Summary());
     for (const std::string& failure : runner.Failures())
         Complain(0, failure);
     if (status != 0)
@@ -394,23 +415,24 @@ int Replay(const HostOptions& options)
             "the log " + options.target + " holds no browser call to replay (docs/vbhost.md: the levels of a log)");
     if (!RouteDiagnostics(options, filter, error))
         return Complain(STATUS_BAD_INPUT, error);
+    Watchdog watchdog(options.timeoutSeconds, g_errors);
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_REPLAY_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
+    watchdog.Waiting(" while loading the player library " + playerPath + " and the plug-in " + pluginPath);
     if (!libraries.Load(playerPath, pluginPath, error))
         return Complain(STATUS_BAD_INPUT, error);
     EventLog events;
     Browser browser(libraries, events);
+    watchdog.Waiting(" in VideoInitialize: the plug-in has not returned");
     if (browser.Initialize() != 0)
         return Complain(STATUS_FAILED, "VideoInitialize failed (see the plug-in's diagnostic lines)");
     ReplayRunner runner(browser, events, libraries, log);
-    {
-        Watchdog watchdog(
-            options.timeoutSeconds, [] { return std::string(" during the replay"); }, g_errors);
-        if (!runner.Run(error))
-            return Complain(STATUS_BAD_INPUT, error);
-        browser.Shutdown();
-    }
+    watchdog.Waiting(" during the replay of " + options.target);
+    if (!runner.Run(error))
+        return Complain(STATUS_BAD_INPUT, error);
+    browser.Shutdown();
+    watchdog.Stop();
     return PrintDifferences(runner, log, options.target);
 }
 
@@ -437,19 +459,27 @@ int main(int argc, char** argv)
     std::vector<ScriptCommand> commands;
     std::string source;
     DiagnosticFilter filter;
-    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error)
-        || !RouteDiagnostics(options, filter, error))
+    // The filter is a process of its own, forked before the watchdog's
+    // thread starts; the time-out counts from here.
+    if (!RouteDiagnostics(options, filter, error))
+        return Complain(STATUS_BAD_INPUT, error);
+    Watchdog watchdog(options.timeoutSeconds, g_errors);
+    if (options.command == HostOptions::Command::Run)
+        watchdog.Waiting(" while reading the script " + (options.target == "-" ? "<stdin>" : options.target)
+            + ": its end has not come");
+    if (!LoadScript(options, commands, source, error) || !ReportsWritable(options, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0)
         setenv("VORNSIM_SPEEDUP", std::to_string(options.speedup).c_str(), 1);
     std::string playerPath = options.playerLibrary.empty() ? VBHOST_DEFAULT_PLAYER_LIB : options.playerLibrary;
     std::string pluginPath = options.plugin.empty() ? VBHOST_DEFAULT_PLUGIN : options.plugin;
     HostLibraries libraries;
+    watchdog.Waiting(" while loading the player library " + playerPath + " and the plug-in " + pluginPath);
     if (!libraries.Load(playerPath, pluginPath, error) || !CheckSimulatorUrls(libraries, commands, source, error))
         return Complain(STATUS_BAD_INPUT, error);
     if (options.speedup > 0.0 && !libraries.IsSimulator())
         Complain(0, "--speedup ignored: the player library is not the simulator");
-    std::printf("vbhost: player library %s%s, plug-in %s\n", playerPath.c_str(),
-        libraries.IsSimulator() ? " (simulator)" : "", pluginPath.c_str());
-    return RunScript(options, libraries, commands, source, filter);
+    std::printf("vbhost: player library %s%s, plug-in %s\n", Escape::Terminal(playerPath).c_str(),
+        libraries.IsSimulator() ? " (simulator)" : "", Escape::Terminal(pluginPath).c_str());
+    return RunScript(options, libraries, commands, source, filter, watchdog);
 }
