@@ -150,6 +150,7 @@ PlaybackController::PlaybackController()
     , m_SeekMark(0)
     , m_SeekUnderway(false)
     , m_StartKept(false)
+    , m_KeptStartUnderWay(false)
     , m_StartRefusedSinceMs(0)
 {
     static const char* const SIGNATURE = "PlaybackController::PlaybackController()";
@@ -299,15 +300,22 @@ int PlaybackController::PlayUrl()
     return Api().Play(PlaybackUrl().c_str());
 }
 
-// Taken with m_PlayMutex, so that it never overlaps a Play, and a Stop
-// that cleared m_StartKept waits for a start already under way and then
-// stops it.
+// Taken with m_PlayMutex, so that it never overlaps a Play. A Stop that
+// cleared m_StartKept and then sees m_KeptStartUnderWay waits for that
+// start and then stops it; one that does not see it finds no start under
+// way, nor one to come: the flag is raised before m_StartKept is taken.
 void PlaybackController::StartIfKept()
 {
     MutexLocker lock(&m_PlayMutex);
-    if (!m_StartKept.exchange(false)) {
-        return;
+    m_KeptStartUnderWay = true;
+    if (m_StartKept.exchange(false)) {
+        StartKeptStart();
     }
+    m_KeptStartUnderWay = false;
+}
+
+void PlaybackController::StartKeptStart()
+{
     const int result = PlayUrl();
     if (result == STB_OK || result == STB_TIMEOUT) {
         return;
@@ -382,9 +390,9 @@ bool PlaybackController::Stop()
     m_PlayState = PLAY_STATE_IDLE;
     m_PositionPending = false;
     m_SeekCompletePending = false;
-    {
-        MutexLocker lock(&m_PlayMutex);
-        m_StartKept = false;
+    m_StartKept = false;
+    if (m_KeptStartUnderWay) {
+        MutexLocker waitForTheKeptStart(&m_PlayMutex);
     }
     for (int spent = 0;;) {
         const int result = Api().Stop();

@@ -14,7 +14,8 @@
 //   to the player's reports, with the adapter's callback lock held.
 // - m_PlayMutex is held by Play for its whole run, transition wait
 //   included, and by the dispatch thread's start of a kept start, so two
-//   starts never overlap; Stop takes it to drop a kept start. Taken
+//   starts never overlap; Stop takes it only to wait for a kept start
+//   under way (never while it holds another lock of ours). Taken
 //   before the adapter's lock; the dispatch thread takes it after the
 //   adapter's callback lock, which no thread holding it waits for.
 // - m_UrlMutex guards the URL, which both threads read.
@@ -93,6 +94,7 @@ private:
     int StartOrKeepStart();
     int PlayUrl();
     void StartIfKept();
+    void StartKeptStart();
     int KeepIfBusy(int result);
     bool IsBusy(int result, bool starting);
     int RestoreRequestIfRefused(int result, int requested, int previous);
@@ -140,6 +142,8 @@ private:
     // A start kept for a player still closing the media before, and since
     // when the player refuses it after it reported "stopped" (0: not yet).
     std::atomic<bool> m_StartKept;
+    // The dispatch thread is in StartIfKept, under m_PlayMutex.
+    std::atomic<bool> m_KeptStartUnderWay;
     std::atomic<long long> m_StartRefusedSinceMs;
 
     static std::atomic<IPlaybackController*> m_Instance;
