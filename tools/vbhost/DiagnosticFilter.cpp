@@ -30,6 +30,12 @@ bool WriteAll(int descriptor, const char* data, size_t size)
     return true;
 }
 
+// The last line vbhost writes into the pipe. The child ends there rather
+// than at the pipe's close: a process started meanwhile may keep a copy of
+// the pipe's end long after vbhost has finished (a sanitizer's symbolizer
+// lives as long as the process that started it).
+const std::string END_LINE = "\001vbhost end\n";
+
 bool IsMark(const std::string& line)
 {
     return line.compare(0, std::strlen(DiagnosticFilter::MARK), DiagnosticFilter::MARK) == 0;
@@ -43,7 +49,7 @@ bool IsMark(const std::string& line)
     std::string pending;
     bool inReport = false;
     char buffer[8192];
-    for (;;) {
+    for (bool ended = false; !ended;) {
         ssize_t count = read(input, buffer, sizeof(buffer));
         if (count < 0 && errno == EINTR)
             continue;
@@ -53,6 +59,12 @@ bool IsMark(const std::string& line)
         size_t start = 0;
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
             std::string line = pending.substr(start, end - start + 1);
+            if (line == END_LINE) {
+                ended = true;
+                pending.clear();
+                start = 0;
+                break;
+            }
             if (DiagnosticFilter::IsNotice(line) || DiagnosticFilter::IsErrorLine(line))
                 WriteAll(back, line.data(), line.size());
             if (IsMark(line))
@@ -130,6 +142,7 @@ void DiagnosticFilter::Finish()
     if (m_Child <= 0)
         return;
     std::fflush(stderr);
+    WriteAll(STDERR_FILENO, END_LINE.data(), END_LINE.size());
     dup2(m_SavedError, STDERR_FILENO);
     close(m_SavedError);
     int status = 0;
