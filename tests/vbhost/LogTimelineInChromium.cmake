@@ -6,7 +6,7 @@
 # log with times, time); keeps a screenshot.
 #   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DWORK=dir -DSCREENSHOT=png [-DTIMED=1]
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
-find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
+include(${CMAKE_CURRENT_LIST_DIR}/../harness/chromium/Chromium.cmake)
 if(NOT CHROMIUM)
     message("skipped: no chromium to render the timeline (Debian: apt-get install chromium)")
     return()
@@ -49,30 +49,9 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost timeline failed (${status}):\n${out}\n${err}")
 endif()
 
-set(flags --headless --disable-gpu --disable-background-networking --disable-component-update --disable-sync
-    --no-first-run --hide-scrollbars --user-data-dir=${WORK}/profile)
-execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(user STREQUAL "0")
-    list(APPEND flags --no-sandbox)
-endif()
-foreach(attempt 1 2)
-    execute_process(COMMAND ${CHROMIUM} ${flags} --dump-dom file://${page}
-        RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-    if(status EQUAL 0 AND dom MATCHES "<svg")
-        break()
-    endif()
-    message("chromium attempt ${attempt} did not render ${page} (${status}):\n${chromiumErrors}")
-endforeach()
-if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
-    message(FATAL_ERROR "chromium did not render ${page}")
-endif()
+chromium_dom(dom ${page})
 file(WRITE ${WORK}/rendered.html "${dom}")
 
-macro(require what regex)
-    if(NOT dom MATCHES "${regex}")
-        message(FATAL_ERROR "the rendered page lacks ${what} (${regex}); see ${WORK}/rendered.html")
-    endif()
-endmacro()
 macro(refuse what regex)
     if(dom MATCHES "${regex}")
         message(FATAL_ERROR "the rendered page shows ${what} (${regex}); see ${WORK}/rendered.html")
@@ -101,10 +80,5 @@ else()
     require("the axis said to be the log's lines" "the log has no times: the axis is the order of its lines")
 endif()
 
-execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=1640,900 --screenshot=${SCREENSHOT} file://${page}
-    RESULT_VARIABLE status ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-file(SIZE ${SCREENSHOT} bytes)
-if(NOT status EQUAL 0 OR bytes LESS 20000)
-    message(FATAL_ERROR "no screenshot of the timeline (${status}, ${bytes} bytes):\n${chromiumErrors}")
-endif()
+chromium_screenshot(${SCREENSHOT} ${page} "of the timeline" --window-size=1640,900)
 message(STATUS "the log's timeline rendered; screenshot ${SCREENSHOT}")

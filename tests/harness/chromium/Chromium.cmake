@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+# Headless Chromium for the tests (cmake -P scripts) that look at a page as
+# people would: its DOM after the page ran, and a screenshot. Sets CHROMIUM
+# (false without one: the script then skips) and, with WORK set, the
+# flags of a run with a profile of its own in ${WORK}/profile.
+find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
+
+set(flags --headless --disable-gpu --disable-background-networking --disable-component-update --disable-sync
+    --no-first-run --hide-scrollbars --user-data-dir=${WORK}/profile)
+execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(user STREQUAL "0")
+    list(APPEND flags --no-sandbox)
+endif()
+
+# chromium_dom(variable file [option...]): the page's DOM after Chromium
+# ran it. A browser that fails to start on a loaded machine gets a second
+# go; what it renders is checked only once.
+function(chromium_dom variable file)
+    foreach(attempt 1 2)
+        execute_process(COMMAND ${CHROMIUM} ${flags} ${ARGN} --dump-dom file://${file}
+            RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+        if(status EQUAL 0 AND dom MATCHES "<svg")
+            break()
+        endif()
+        message("chromium attempt ${attempt} did not render ${file} (${status}):\n${chromiumErrors}")
+    endforeach()
+    if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
+        message(FATAL_ERROR "chromium did not render ${file}")
+    endif()
+    set(${variable} "${dom}" PARENT_SCOPE)
+endfunction()
+
+# chromium_screenshot(png file what [option...]): the page's screenshot,
+# failing with "no screenshot <what>" unless Chromium wrote one.
+function(chromium_screenshot png file what)
+    execute_process(COMMAND ${CHROMIUM} ${flags} ${ARGN} --screenshot=${png} file://${file}
+        RESULT_VARIABLE status ERROR_VARIABLE chromiumErrors TIMEOUT 120)
+    file(SIZE ${png} bytes)
+    if(NOT status EQUAL 0 OR bytes LESS 20000)
+        message(FATAL_ERROR "no screenshot ${what} (${status}, ${bytes} bytes):\n${chromiumErrors}")
+    endif()
+endfunction()
+
+# require(what regex): the rendered page in dom must match. A macro, so
+# that the caller sees CMAKE_MATCH_n.
+macro(require what regex)
+    if(NOT dom MATCHES "${regex}")
+        message(FATAL_ERROR "the rendered page lacks ${what} (${regex}); see ${WORK}/rendered.html")
+    endif()
+endmacro()
