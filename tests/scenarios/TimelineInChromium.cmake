@@ -11,15 +11,7 @@
 #   [-DPNG_TRANSITION=path] the screenshots' pixels checked too
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
 include(${CMAKE_CURRENT_LIST_DIR}/../harness/chromium/Chromium.cmake)
-if(NOT CHROMIUM)
-    message("skipped: no chromium to render the timeline (Debian: apt-get install chromium)")
-    return()
-endif()
-
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
-file(MAKE_DIRECTORY ${artifacts})
+chromium_test_start()
 set(page ${WORK}/demo.html)
 # The script named as a user in the source tree names it. An unknown log
 # level makes the plug-in write one [ERROR] line at its start; --quiet

@@ -7,15 +7,7 @@
 #   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DWORK=dir -DSCREENSHOT=png [-DTIMED=1]
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
 include(${CMAKE_CURRENT_LIST_DIR}/../harness/chromium/Chromium.cmake)
-if(NOT CHROMIUM)
-    message("skipped: no chromium to render the timeline (Debian: apt-get install chromium)")
-    return()
-endif()
-
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
-file(MAKE_DIRECTORY ${artifacts})
+chromium_test_start()
 set(log ${WORK}/box.log)
 set(page ${WORK}/box.html)
 set(ENV{VIDEOBACKEND_LOG_LEVEL} verbose)

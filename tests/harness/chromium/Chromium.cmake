@@ -1,9 +1,23 @@
 # SPDX-License-Identifier: MIT
-# Headless Chromium for the tests (cmake -P scripts) that look at a page as
-# people would: its DOM after the page ran, and a screenshot. Sets CHROMIUM
-# (false without one: the script then skips) and, with WORK set, the
-# flags of a run with a profile of its own in ${WORK}/profile.
+# Headless Chromium for the tests (cmake -P scripts, given WORK and
+# SCREENSHOT) that look at a page as people would: its DOM after the page
+# ran, and a screenshot. Each run has a profile of its own in
+# ${WORK}/profile.
 find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
+
+# chromium_test_start(): without Chromium, ends the calling script saying
+# it is skipped (the tests' skip expression); else makes WORK afresh and
+# the folder of SCREENSHOT. A macro, so that its return() ends the script.
+macro(chromium_test_start)
+    if(NOT CHROMIUM)
+        message("skipped: no chromium to render the timeline (Debian: apt-get install chromium)")
+        return()
+    endif()
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK})
+    get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
+    file(MAKE_DIRECTORY ${artifacts})
+endmacro()
 
 set(flags --headless --disable-gpu --disable-background-networking --disable-component-update --disable-sync
     --no-first-run --hide-scrollbars --user-data-dir=${WORK}/profile)
