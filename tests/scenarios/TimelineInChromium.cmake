@@ -32,15 +32,7 @@ require("the script's path as given in its title" "<title>vbhost timeline: ${scr
 # The lanes, and the part of the page that is the second element's lane.
 require("the first element's lane" "<g class=\"lane element\" data-element=\"first\">")
 require("the second element's lane" "<g class=\"lane element\" data-element=\"second\">")
-string(FIND "${dom}" "<g class=\"lane element\" data-element=\"second\">" start)
-string(SUBSTRING "${dom}" ${start} -1 lane)
-string(FIND "${lane}" "<g class=\"lane script\">" end)
-string(SUBSTRING "${lane}" 0 ${end} lane)
-foreach(event "seek complete" "playback end" "video resize")
-    if(NOT lane MATCHES "data-type=\"${event}\"")
-        message(FATAL_ERROR "the second element's lane shows no '${event}' event")
-    endif()
-endforeach()
+second_lane(lane second)
 # Each command's value, in its tooltip at least.
 foreach(valued "seek second 15" "volume second 0.5" "rect second 100 50 640 360" "volume first 0.8"
         "rect first 0 0 1280 720")

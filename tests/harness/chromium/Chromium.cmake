@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Headless Chromium for the tests (cmake -P scripts, given WORK and
-# SCREENSHOT) that look at a page as people would: its DOM after the page
-# ran, and a screenshot. Each run has a profile of its own in
-# ${WORK}/profile.
+# SCREENSHOT) that look at vbhost's timeline pages as people would: the
+# DOM after the page ran, and a screenshot. Each run has a profile of its
+# own in ${WORK}/profile.
 find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
 
 # chromium_test_start(): without Chromium, ends the calling script saying
@@ -62,3 +62,18 @@ macro(require what regex)
         message(FATAL_ERROR "the rendered page lacks ${what} (${regex}); see ${WORK}/rendered.html")
     endif()
 endmacro()
+
+# second_lane(variable element): the part of the rendered page in dom that
+# is the second element's lane, which must show its events.
+function(second_lane variable element)
+    string(FIND "${dom}" "<g class=\"lane element\" data-element=\"${element}\">" start)
+    string(SUBSTRING "${dom}" ${start} -1 lane)
+    string(FIND "${lane}" "<g class=\"lane script\">" end)
+    string(SUBSTRING "${lane}" 0 ${end} lane)
+    foreach(event "seek complete" "playback end" "video resize")
+        if(NOT lane MATCHES "data-type=\"${event}\"")
+            message(FATAL_ERROR "the second element's lane shows no '${event}' event")
+        endif()
+    endforeach()
+    set(${variable} "${lane}" PARENT_SCOPE)
+endfunction()
