@@ -22,14 +22,8 @@ if [[ ${2:-} == --xvfb ]]; then
     window=(--xvfb "$(command -v Xvfb)")
 fi
 
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${VB_BENCH_BUILD_DIR:-$source_dir/build-bench-gst}
-
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVB_BUILD_GSTREAMER=ON >/dev/null
-cmake --build "$build_dir" -j2 --target vorngst vorngst_soak >/dev/null
-media=$build_dir/tests/gst/media
-cmake -DGST_LAUNCH="$(command -v gst-launch-1.0)" -DGST_INSPECT="$(command -v gst-inspect-1.0)" -DOUT="$media" \
-    -P "$source_dir/tests/gst/MakeClips.cmake"
+source "$(dirname "${BASH_SOURCE[0]}")/gst-build.sh"
+gst_bench_build vorngst_soak
 
 GST_REGISTRY=$build_dir/gst-registry.bin "$build_dir/tests/gst/vorngst_soak" "$media" --minutes "$minutes" \
     --warm-up 30 "${window[@]}"

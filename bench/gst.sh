@@ -11,14 +11,8 @@
 # Needs what the tests need plus GStreamer (docs/gstreamer.md).
 set -euo pipefail
 
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${VB_BENCH_BUILD_DIR:-$source_dir/build-bench-gst}
-
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVB_BUILD_GSTREAMER=ON >/dev/null
-cmake --build "$build_dir" -j2 --target vorngst vorngst_bench >/dev/null
-media=$build_dir/tests/gst/media
-cmake -DGST_LAUNCH="$(command -v gst-launch-1.0)" -DGST_INSPECT="$(command -v gst-inspect-1.0)" -DOUT="$media" \
-    -P "$source_dir/tests/gst/MakeClips.cmake"
+source "$(dirname "${BASH_SOURCE[0]}")/gst-build.sh"
+gst_bench_build vorngst_bench
 
 GST_REGISTRY=$build_dir/gst-registry.bin VORNGST_VIDEO=none VORNGST_AUDIO=none \
     "$build_dir/tests/gst/vorngst_bench" "$media" "$@"

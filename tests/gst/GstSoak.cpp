@@ -10,16 +10,15 @@
 //
 // --xvfb plays into a window on an X server of its own (1280 x 720).
 #include "GstLibrary.h"
+#include "ProcessFigures.h"
 #include "VirtualScreen.h"
 
-#include <dirent.h>
 #include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -45,35 +44,13 @@ struct Sample {
     int descriptors;
 };
 
-int Entries(const char* directory)
-{
-    int count = 0;
-    DIR* entries = opendir(directory);
-    if (entries == nullptr)
-        return -1;
-    while (dirent* entry = readdir(entries))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(entries);
-    return count;
-}
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
-}
-
 // What the allocator has freed but kept goes back first, so that what is
 // measured is what is still in use, not how the heap happens to lie.
 Sample Measure()
 {
     malloc_trim(0);
-    return Sample { ResidentKilobytes(), Entries("/proc/self/task"), Entries("/proc/self/fd") };
+    return Sample { ProcessFigures::ResidentKilobytes(), ProcessFigures::Entries("/proc/self/task"),
+        ProcessFigures::Entries("/proc/self/fd") };
 }
 
 void Print(const char* when, long cycle, double minutes, const Sample& sample)

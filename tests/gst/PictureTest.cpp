@@ -82,17 +82,32 @@ Screenshot PictureAt(const VirtualScreen& screen, const OVB_Rect& rect)
 VirtualScreen g_screen;
 bool g_screenStarted = false;
 
-TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
+// The plug-in over the player, its one element playing the clip.
+class PictureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(g_screenStarted) << "Xvfb did not start";
+        ASSERT_TRUE(m_Host.Initialized());
+    }
+
+    // Plays the clip in the rectangle until its start events are in.
+    void PlayAt(const OVB_Rect& rect)
+    {
+        ASSERT_EQ(0, m_Element.NewWithUrl(CLIP));
+        ASSERT_EQ(0, m_Host.Table().set_display_rect(m_Element.Handle(), rect, rect, nullptr));
+        ASSERT_EQ(0, m_Host.Table().play(m_Element.Handle()));
+        ASSERT_TRUE(PluginHost::WaitForEvent(m_Element.Handle(), OVB_EVENT_SEEK_COMPLETE));
+    }
+
+    PluginHost m_Host;
+    TestElement m_Element { m_Host.Table() };
+};
+
+TEST_F(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
 {
-    ASSERT_TRUE(g_screenStarted) << "Xvfb did not start";
-    PluginHost host;
-    ASSERT_TRUE(host.Initialized());
-    TestElement element(host.Table());
-    ASSERT_EQ(0, element.NewWithUrl(CLIP));
     const OVB_Rect first = { 100, 50, 640, 360 };
-    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), first, first, nullptr));
-    ASSERT_EQ(0, host.Table().play(element.Handle()));
-    ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
+    ASSERT_NO_FATAL_FAILURE(PlayAt(first));
 
     Screenshot shot = PictureAt(g_screen, first);
     ASSERT_EQ(1280, shot.width);
@@ -104,7 +119,7 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
     EXPECT_TRUE(IsBlack(shot.At(1000, 600)));
 
     const OVB_Rect second = { 700, 400, 320, 180 };
-    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), second, second, nullptr));
+    ASSERT_EQ(0, m_Host.Table().set_display_rect(m_Element.Handle(), second, second, nullptr));
     shot = PictureAt(g_screen, second);
     EXPECT_EQ(0, WrongPixels(shot, second))
         << Verdict(shot, second) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-moved");
@@ -115,21 +130,14 @@ TEST(PictureTest, VideoShowsInsideItsRectangleOnlyAndFollowsIt)
 
 // A paused picture whose rectangle grows is drawn again at the new size,
 // not left at the old one in a corner of the new rectangle.
-TEST(PictureTest, PausedPictureIsRedrawnAtAGrowingRectangle)
+TEST_F(PictureTest, PausedPictureIsRedrawnAtAGrowingRectangle)
 {
-    ASSERT_TRUE(g_screenStarted) << "Xvfb did not start";
-    PluginHost host;
-    ASSERT_TRUE(host.Initialized());
-    TestElement element(host.Table());
-    ASSERT_EQ(0, element.NewWithUrl(CLIP));
     const OVB_Rect small = { 100, 50, 320, 180 };
-    ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), small, small, nullptr));
-    ASSERT_EQ(0, host.Table().play(element.Handle()));
-    ASSERT_TRUE(PluginHost::WaitForEvent(element.Handle(), OVB_EVENT_SEEK_COMPLETE));
+    ASSERT_NO_FATAL_FAILURE(PlayAt(small));
     Screenshot shot = PictureAt(g_screen, small);
     ASSERT_EQ(0, WrongPixels(shot, small))
         << Verdict(shot, small) << "; see " << shot.Save(std::string(VB_ARTIFACTS) + "/vorngst-paused-small");
-    ASSERT_EQ(0, host.Table().pause(element.Handle()));
+    ASSERT_EQ(0, m_Host.Table().pause(m_Element.Handle()));
     ASSERT_TRUE(GstLibrary::Instance().WaitForState(VORNSTBAPI_STATE_PAUSED));
 
     // Grown by a drag of the element's corner: one rectangle after another.
@@ -137,7 +145,7 @@ TEST(PictureTest, PausedPictureIsRedrawnAtAGrowingRectangle)
     for (int step = 1; step <= 8; ++step) {
         large.width = small.width + step * 80;
         large.height = small.height + step * 45;
-        ASSERT_EQ(0, host.Table().set_display_rect(element.Handle(), large, large, nullptr));
+        ASSERT_EQ(0, m_Host.Table().set_display_rect(m_Element.Handle(), large, large, nullptr));
     }
     shot = PictureAt(g_screen, large);
     EXPECT_EQ(0, WrongPixels(shot, large))

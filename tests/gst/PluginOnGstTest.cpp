@@ -5,14 +5,13 @@
 // back through the plug-in's dispatch thread.
 #include "GstLibrary.h"
 #include "PluginHost.h"
+#include "ProcessFigures.h"
 #include "TestElement.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
-#include <dirent.h>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -35,23 +34,7 @@ const bool UNDER_SANITIZER = false;
 
 int ThreadCount()
 {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    while (dirent* entry = readdir(tasks))
-        count += entry->d_name[0] != '.' ? 1 : 0;
-    closedir(tasks);
-    return count;
-}
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return -1;
+    return ProcessFigures::Entries("/proc/self/task");
 }
 
 class PluginOnGstTest : public ::testing::Test {
@@ -88,7 +71,7 @@ TEST_F(PluginOnGstTest, FiftyPlaybacksLeaveNoThreadsOrMemoryBehind)
         ASSERT_TRUE(GstLibrary::Instance().WaitForState(VORNSTBAPI_STATE_STOPPED));
         if (cycle + 1 == WARM_UP) {
             threads = ThreadCount();
-            memory = ResidentKilobytes();
+            memory = ProcessFigures::ResidentKilobytes();
         }
     }
     EXPECT_LE(ThreadCount(), threads);
@@ -96,8 +79,8 @@ TEST_F(PluginOnGstTest, FiftyPlaybacksLeaveNoThreadsOrMemoryBehind)
         std::printf("resident memory not compared: the sanitizer keeps memory of its own for freed memory\n");
         return;
     }
-    EXPECT_LE(ResidentKilobytes() - memory, MEMORY_BOUND_KB)
-        << "resident memory went from " << memory << " kB to " << ResidentKilobytes() << " kB";
+    EXPECT_LE(ProcessFigures::ResidentKilobytes() - memory, MEMORY_BOUND_KB)
+        << "resident memory went from " << memory << " kB to " << ProcessFigures::ResidentKilobytes() << " kB";
 }
 
 // Each call of the browser's must return within the plug-in's own limit

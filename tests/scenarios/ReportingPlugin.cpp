@@ -37,14 +37,4 @@ __attribute__((visibility("default"))) int VideoShutdown(void)
     return 0;
 }
 
-__attribute__((visibility("default"))) int VideoCanPlayType(const char*, int, const char**)
-{
-    return 0;
-}
-
-__attribute__((visibility("default"))) int VideoCanPlayUrl(const char*)
-{
-    return 0;
-}
-
 } // extern "C"

@@ -10,16 +10,8 @@
 #   -DVBHOST=path [-DEMULATOR=path] -DSCENARIO=demo.vbs -DSOURCE_DIR=dir -DWORK=dir -DSCREENSHOT=png
 #   [-DPNG_TRANSITION=path] the screenshots' pixels checked too
 # Prints "skipped: ..." (the test's skip expression) when Chromium is absent.
-find_program(CHROMIUM NAMES chromium chromium-browser google-chrome)
-if(NOT CHROMIUM)
-    message("skipped: no chromium to render the timeline (Debian: apt-get install chromium)")
-    return()
-endif()
-
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-get_filename_component(artifacts ${SCREENSHOT} DIRECTORY)
-file(MAKE_DIRECTORY ${artifacts})
+include(${CMAKE_CURRENT_LIST_DIR}/../harness/chromium/Chromium.cmake)
+chromium_test_start()
 set(page ${WORK}/demo.html)
 # The script named as a user in the source tree names it. An unknown log
 # level makes the plug-in write one [ERROR] line at its start; --quiet
@@ -33,54 +25,14 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "vbhost failed (${status}):\n${out}\n${err}")
 endif()
 
-set(flags --headless --disable-gpu --disable-background-networking --disable-component-update --disable-sync
-    --no-first-run --hide-scrollbars --user-data-dir=${WORK}/profile)
-execute_process(COMMAND id -u OUTPUT_VARIABLE user OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(user STREQUAL "0")
-    list(APPEND flags --no-sandbox)
-endif()
-
-# render(variable page width): the page's DOM after Chromium ran it in a
-# window that wide. A browser that fails to start on a loaded machine gets
-# a second go; what it renders is checked only once.
-function(render variable file width)
-    foreach(attempt 1 2)
-        execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=${width},1000 --dump-dom file://${file}
-            RESULT_VARIABLE status OUTPUT_VARIABLE dom ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-        if(status EQUAL 0 AND dom MATCHES "<svg")
-            break()
-        endif()
-        message("chromium attempt ${attempt} did not render ${file} (${status}):\n${chromiumErrors}")
-    endforeach()
-    if(NOT status EQUAL 0 OR NOT dom MATCHES "<svg")
-        message(FATAL_ERROR "chromium did not render ${file}")
-    endif()
-    set(${variable} "${dom}" PARENT_SCOPE)
-endfunction()
-
-render(dom ${page} 1640)
+chromium_dom(dom ${page} --window-size=1640,1000)
 file(WRITE ${WORK}/rendered.html "${dom}")
-
-# A macro, so that the caller sees CMAKE_MATCH_n.
-macro(require what regex)
-    if(NOT dom MATCHES "${regex}")
-        message(FATAL_ERROR "the rendered page lacks ${what} (${regex}); see ${WORK}/rendered.html")
-    endif()
-endmacro()
 
 require("the script's path as given in its title" "<title>vbhost timeline: ${script}</title>")
 # The lanes, and the part of the page that is the second element's lane.
 require("the first element's lane" "<g class=\"lane element\" data-element=\"first\">")
 require("the second element's lane" "<g class=\"lane element\" data-element=\"second\">")
-string(FIND "${dom}" "<g class=\"lane element\" data-element=\"second\">" start)
-string(SUBSTRING "${dom}" ${start} -1 lane)
-string(FIND "${lane}" "<g class=\"lane script\">" end)
-string(SUBSTRING "${lane}" 0 ${end} lane)
-foreach(event "seek complete" "playback end" "video resize")
-    if(NOT lane MATCHES "data-type=\"${event}\"")
-        message(FATAL_ERROR "the second element's lane shows no '${event}' event")
-    endif()
-endforeach()
+second_lane(lane second)
 # Each command's value, in its tooltip at least.
 foreach(valued "seek second 15" "volume second 0.5" "rect second 100 50 640 360" "volume first 0.8"
         "rect first 0 0 1280 720")
@@ -172,7 +124,7 @@ string(REPLACE "</body>" "<script>
 file(WRITE ${WORK}/measured.html "${measured}")
 
 foreach(width 1640 900)
-    render(layout ${WORK}/measured.html ${width})
+    chromium_dom(layout ${WORK}/measured.html --window-size=${width},1000)
     if(NOT layout MATCHES "layout window=([0-9]+) scroll=([0-9]+) plotLeft=([0-9]+) plotWidth=([0-9]+) textLeft=(-?[0-9]+) textRight=([0-9]+) owner=([0-9]+) end")
         message(FATAL_ERROR "no layout measured at ${width} px")
     endif()
@@ -201,12 +153,7 @@ foreach(width 1640 900)
     if(NOT width EQUAL 1640)
         string(REPLACE ".png" "-${width}.png" shot ${SCREENSHOT})
     endif()
-    execute_process(COMMAND ${CHROMIUM} ${flags} --window-size=${width},1000 --screenshot=${shot} file://${page}
-        RESULT_VARIABLE status ERROR_VARIABLE chromiumErrors TIMEOUT 120)
-    file(SIZE ${shot} bytes)
-    if(NOT status EQUAL 0 OR bytes LESS 20000)
-        message(FATAL_ERROR "no screenshot of the timeline at ${width} px (${status}, ${bytes} bytes):\n${chromiumErrors}")
-    endif()
+    chromium_screenshot(${shot} ${page} "of the timeline at ${width} px" --window-size=${width},1000)
     # What one sees: in the player lane's row of owners the first element's
     # colour gives way to the second's where the page put the band.
     if(NOT PNG_TRANSITION)

@@ -36,6 +36,31 @@ bool WriteAll(int descriptor, const char* data, size_t size)
 // lives as long as the process that started it).
 const std::string END_LINE = "\001vbhost end\n";
 
+// Reads the pipe until it ends or onLines returns false, handing the
+// complete lines of each read (each with its '\n', none for a read without
+// one) to onLines; returns the last line if the writer left it unended.
+template <typename OnLines>
+std::string ReadLines(int input, OnLines onLines)
+{
+    std::string pending;
+    char buffer[8192];
+    for (bool more = true; more;) {
+        ssize_t count = read(input, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        pending.append(buffer, static_cast<size_t>(count));
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(pending.substr(start, end - start + 1));
+        pending.erase(0, start);
+        more = onLines(lines);
+    }
+    return pending;
+}
+
 bool IsMark(const std::string& line)
 {
     return line.compare(0, std::strlen(DiagnosticFilter::MARK), DiagnosticFilter::MARK) == 0;
@@ -46,25 +71,11 @@ bool IsMark(const std::string& line)
 [[noreturn]] void Filter(int input, int log, int errors, bool shown, int back)
 {
     std::signal(SIGINT, SIG_IGN); // Ctrl-C ends vbhost; the child drains the pipe
-    std::string pending;
     bool inReport = false;
-    char buffer[8192];
-    for (bool ended = false; !ended;) {
-        ssize_t count = read(input, buffer, sizeof(buffer));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        pending.append(buffer, static_cast<size_t>(count));
-        size_t start = 0;
-        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = pending.substr(start, end - start + 1);
-            if (line == END_LINE) {
-                ended = true;
-                pending.clear();
-                start = 0;
-                break;
-            }
+    std::string pending = ReadLines(input, [&](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            if (line == END_LINE)
+                return false;
             if (DiagnosticFilter::IsNotice(line) || DiagnosticFilter::IsErrorLine(line))
                 WriteAll(back, line.data(), line.size());
             if (IsMark(line))
@@ -74,8 +85,8 @@ bool IsMark(const std::string& line)
             if (shown || DiagnosticFilter::PassesOn(line, inReport))
                 WriteAll(errors, line.data(), line.size());
         }
-        pending.erase(0, start);
-    }
+        return true;
+    });
     if (log >= 0)
         WriteAll(log, pending.data(), pending.size());
     if (!pending.empty() && (shown || DiagnosticFilter::PassesOn(pending, inReport)))
@@ -192,28 +203,19 @@ std::vector<DiagnosticLine> DiagnosticFilter::ErrorLines()
 // On the reader thread, until the child closes its end.
 void DiagnosticFilter::ReadBack(int input)
 {
-    std::string pending;
-    char buffer[4096];
-    for (;;) {
-        ssize_t count = read(input, buffer, sizeof(buffer));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
+    ReadLines(input, [this](const std::vector<std::string>& lines) {
         auto now = std::chrono::steady_clock::now();
-        pending.append(buffer, static_cast<size_t>(count));
-        size_t start = 0;
         std::lock_guard<std::mutex> lock(m_Mutex);
-        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            std::string line = pending.substr(start, end - start);
+        for (const std::string& ended : lines) {
+            std::string line = ended.substr(0, ended.size() - 1);
             if (IsMark(line))
                 m_LastMarkBack = std::strtoul(line.c_str() + std::strlen(MARK), nullptr, 10);
             else
                 m_Lines.push_back(DiagnosticLine { now, line });
         }
-        pending.erase(0, start);
         m_Back.notify_all();
-    }
+        return true;
+    });
     close(input);
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Ended = true;
