@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +103,51 @@ TEST(DiagnosticFilter, GivesBackTheErrorLinesWrittenSoFar)
     ASSERT_EQ(3u, later.size());
     EXPECT_EQ("[ERROR] void f(): third", later[2].text);
     EXPECT_LE(later[0].at, later[2].at);
+}
+
+// A process started while the filter runs keeps a copy of standard error,
+// the filter's pipe, as a sanitizer's symbolizer does for as long as the
+// process that started it lives; Finish must not wait for that copy to
+// close. Should it wait, the holder is ended after a bound, and the test
+// fails.
+TEST(DiagnosticFilter, FinishesWhileAnotherProcessStillHoldsThePipe)
+{
+    std::string path = ::testing::TempDir() + "diagnostic-filter-holder.log";
+    DiagnosticFilter filter;
+    std::string error;
+    ASSERT_TRUE(filter.Start(DiagnosticFilter::Route::Logged, path, dup(STDERR_FILENO), error)) << error;
+    std::fflush(stderr);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        pause();
+        _exit(0);
+    }
+    std::fputs("[INFO] void f(): before the end\n", stderr);
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool holderEnded = false;
+    std::thread bound([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+            holderEnded = true;
+            kill(holder, SIGKILL);
+        }
+    });
+    filter.Finish();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    finished.notify_all();
+    bound.join();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(holderEnded) << "Finish waited until the process holding the pipe was ended";
+    std::ifstream log(path);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("[INFO] void f(): before the end\n", text);
 }
 
 // One pipe back serves the timeline and the player's errors: the [ERROR]
