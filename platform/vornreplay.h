@@ -16,7 +16,11 @@
  * plug-in handles one report before the next, as it did on the box. The
  * state that answers a call is kept until the plug-in has read it once, or
  * VORNREPLAY_READ_WAIT_MS, so that a plug-in waiting for it sees it, as it
- * does on a box where the next change takes its time. The environment
+ * does on a box where the next change takes its time. A report marked
+ * withAnswer leads up to the answer after it: the player's state changes
+ * when the report is due, so that the plug-in's calls see it, but the
+ * report itself is made just before that answer, once the plug-in has made
+ * the call, as the plug-in handled it then on the box. The environment
  * variable VORNREPLAY_EVENT_WAIT_MS (0 to 60000) replaces the event wait,
  * read when the library loads. A host looks these up with dlsym.
  */
@@ -38,6 +42,7 @@ typedef struct VornReplayReport {
     int afterCall;    /* the browser's call it followed, counted from 1; 0: before the first */
     double delayMs;   /* after the previous report or that call's start, whichever came later */
     int eventsBefore; /* browser events that the log shows before it */
+    int withAnswer;   /* 1: the player changes when due, but the report waits for the answer after it */
 } VornReplayReport;
 
 /* How many events the browser has received; called on the library's thread. */

@@ -87,6 +87,7 @@ int ReplayPlayer::Load(const VornReplayReport* reports, int count)
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Reports.assign(reports, reports + (count > 0 ? count : 0));
         m_Next = 0;
+        m_Held.clear();
         m_WaitingFor = SIZE_MAX;
         m_Call = 0;
         m_CallStarts.clear();
@@ -287,16 +288,26 @@ void ReplayPlayer::Run()
         AdvancePosition(Clock::now());
         m_State = static_cast<vornstbapi_playbackState>(report.next);
         m_LastReport = Clock::now();
+        m_Held.push_back(report);
+        if (report.withAnswer != 0)
+            continue;
+        std::vector<VornReplayReport> made;
+        made.swap(m_Held);
         vornstbapi_playbackEventCallback callback = m_Callback;
         lock.unlock();
-        if (Tracing())
-            std::fprintf(stderr, "[vornreplay] report '%s' '%s' '%s' (after the browser's call %d)\n",
-                VornNames::StateName(report.previous), VornNames::StateName(report.next),
-                VornNames::EventName(report.event), report.afterCall);
-        if (callback != nullptr)
-            callback(static_cast<vornstbapi_playbackState>(report.previous),
-                static_cast<vornstbapi_playbackState>(report.next),
-                static_cast<vornstbapi_playbackEvent>(report.event));
+        for (const VornReplayReport& one : made)
+            Make(callback, one);
         lock.lock();
     }
+}
+
+void ReplayPlayer::Make(vornstbapi_playbackEventCallback callback, const VornReplayReport& report)
+{
+    if (Tracing())
+        std::fprintf(stderr, "[vornreplay] report '%s' '%s' '%s' (after the browser's call %d)\n",
+            VornNames::StateName(report.previous), VornNames::StateName(report.next),
+            VornNames::EventName(report.event), report.afterCall);
+    if (callback != nullptr)
+        callback(static_cast<vornstbapi_playbackState>(report.previous),
+            static_cast<vornstbapi_playbackState>(report.next), static_cast<vornstbapi_playbackEvent>(report.event));
 }

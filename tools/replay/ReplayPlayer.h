@@ -10,6 +10,9 @@
 // while the state is "playing"; the length is the "duration=" of the
 // played URL when it has one, else 0 (no length), since no log holds it.
 //
+// A report that leads up to an answer changes the state when it is due
+// and is held until the answer is made (vornreplay.h, withAnswer).
+//
 // Threads: one lock (m_Mutex) guards everything; the reporting thread
 // releases it before it calls the plug-in's callback, so the callback may
 // call any function of the library.
@@ -60,6 +63,7 @@ private:
     bool Due(Clock::time_point& when);
     Trigger Available(Trigger trigger) const;
     void AdvancePosition(Clock::time_point now);
+    static void Make(vornstbapi_playbackEventCallback callback, const VornReplayReport& report);
 
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
@@ -68,6 +72,7 @@ private:
     vornstbapi_playbackEventCallback m_Callback = nullptr;
     std::vector<VornReplayReport> m_Reports;
     size_t m_Next = 0;
+    std::vector<VornReplayReport> m_Held; // the player is there already; made with the answer after them
     int m_Call = 0;
     std::map<int, Clock::time_point> m_CallStarts;
     Clock::time_point m_LastReport;

@@ -88,7 +88,10 @@ std::vector<VornReplayReport> ReplayRunner::Reports() const
 // may be after the browser's next call has begun. The player's changes
 // that lead up to the answer of a call that the plug-in made in a browser
 // call came before it asked: the plug-in asks only in the state that the
-// answer starts from. They are made before that browser call.
+// answer starts from. The player changes before that browser call, but
+// the plug-in handled those changes where their lines are, after the
+// call had begun (an element destroyed meanwhile heard none of them): the
+// library makes their reports with the answer, once the plug-in asked.
 void ReplayRunner::MoveBeforeTheirCall(std::vector<VornReplayReport>& reports)
 {
     for (size_t answer = 0; answer < reports.size(); ++answer) {
@@ -102,8 +105,10 @@ void ReplayRunner::MoveBeforeTheirCall(std::vector<VornReplayReport>& reports)
             --first;
         if (first == answer || call == 0 || (first > 0 && reports[first - 1].afterCall == call))
             continue;
-        for (size_t index = first; index < answer; ++index)
+        for (size_t index = first; index < answer; ++index) {
             reports[index].afterCall = call - 1;
+            reports[index].withAnswer = 1;
+        }
     }
 }
 
