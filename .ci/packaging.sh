@@ -22,6 +22,13 @@ source .ci/sources.sh
 readonly WORK="$ROOT/build-packaging"
 readonly JOBS=${VB_JOBS:-2}
 readonly TOOLCHAIN="$ROOT/cmake/arm-linux-gnueabihf.cmake"
+
+# place_toolchain FILE: the ARM toolchain file where the build system keeps
+# its own, with the file it includes beside it.
+place_toolchain() {
+    cp "$TOOLCHAIN" "$1"
+    cp "$ROOT/cmake/cross-linux-gnu.cmake" "$(dirname "$1")/"
+}
 readonly RECIPE=packaging/yocto/videobackend_git.bb
 readonly EXTERNAL=packaging/buildroot
 readonly PACKAGE=$EXTERNAL/package/videobackend
@@ -110,7 +117,7 @@ yocto_build() {
     local S="$WORKDIR/git" B="$WORKDIR/build" D="$WORKDIR/image"
     rm -rf "$WORKDIR"
     fresh_sources "$S"
-    cp "$TOOLCHAIN" "$WORKDIR/toolchain.cmake"
+    place_toolchain "$WORKDIR/toolchain.cmake"
     local options
     # shellcheck disable=SC2046
     read -ra options <<<"$(recipe_value EXTRA_OECMAKE) $(packageconfig_args "$@" | tr '\n' ' ')"
@@ -172,7 +179,7 @@ buildroot_build() {
     rm -rf "$work"
     fresh_sources "$work/build/videobackend"
     mkdir -p "$work/host/share/buildroot"
-    cp "$TOOLCHAIN" "$work/host/share/buildroot/toolchainfile.cmake"
+    place_toolchain "$work/host/share/buildroot/toolchainfile.cmake"
     local options
     read -ra options <<<"$(make -s -f - "$@" <<MAKEFILE
 cmake-package =

@@ -41,7 +41,8 @@ python () {
 PACKAGES =+ "${PN}-tools ${PN}-gstreamer"
 FILES:${PN} = "${libdir}/videobackend/libvideobackend.so"
 FILES:${PN}-tools = "${bindir}/vbhost ${bindir}/vornconform \
-                     ${libdir}/videobackend/libvornsim.so ${datadir}/videobackend"
+                     ${libdir}/videobackend/libvornsim.so ${libdir}/videobackend/libvornreplay.so \
+                     ${datadir}/videobackend"
 FILES:${PN}-gstreamer = "${libdir}/videobackend/libvorngst.so"
 FILES:${PN}-dev = "${includedir}/videobackend ${libdir}/pkgconfig/videobackend.pc ${libdir}/cmake/videobackend"
 # vbhost plays the plug-in of ${PN} by default.
