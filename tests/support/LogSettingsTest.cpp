@@ -256,7 +256,7 @@ int FixedRealTime(clockid_t clock, struct timespec* now)
 TEST_F(LogSettingsTest, RealTimeIsUtcToTheMicrosecond)
 {
     const struct {
-        time_t seconds;
+        long long seconds;
         long nanoseconds;
         const char* expected;
     } CASES[] = {
@@ -270,7 +270,11 @@ TEST_F(LogSettingsTest, RealTimeIsUtcToTheMicrosecond)
     SystemTime::Replace(::usleep, FixedRealTime);
     LogSettings::ApplyTime("realtime");
     for (const auto& timeCase : CASES) {
-        g_RealTime.tv_sec = timeCase.seconds;
+        // A clock with a 32-bit time_t (32-bit ARM and MIPS) ends in 2038.
+        if (static_cast<long long>(static_cast<time_t>(timeCase.seconds)) != timeCase.seconds) {
+            continue;
+        }
+        g_RealTime.tv_sec = static_cast<time_t>(timeCase.seconds);
         g_RealTime.tv_nsec = timeCase.nanoseconds;
         StderrCapture capture;
         Log::Bare("arg = %s val = %s\n", "url", "sim://clip");
