@@ -140,11 +140,13 @@ private:
     // A report queued after that acceptance showed the player seeking.
     std::atomic<bool> m_SeekUnderway;
     // A start kept for a player still closing the media before, and since
-    // when the player refuses it after it reported "stopped" (0: not yet).
+    // when the player refuses it after it reported "stopped" (0: not yet;
+    // guarded by m_PlayMutex, not an atomic: 8-byte atomics need libatomic
+    // on 32-bit MIPS).
     std::atomic<bool> m_StartKept;
     // The dispatch thread is in StartIfKept, under m_PlayMutex.
     std::atomic<bool> m_KeptStartUnderWay;
-    std::atomic<long long> m_StartRefusedSinceMs;
+    long long m_StartRefusedSinceMs;
 
     static std::atomic<IPlaybackController*> m_Instance;
     static std::atomic<bool> m_UnderConstruction;

@@ -541,15 +541,33 @@ TEST_F(BrowserFlowTest, StartKeptForAPlayerThatNeverTakesItIsGivenUpAfterThreeSe
     StderrCapture capture;
     const std::string given = Line("[ERROR]", REACTION,
         ": gave up the browser's request to play 'http://media/clip.mp4': the player would not start it (6)");
-    std::vector<size_t> lines;
-    for (int second = 0; second < 5; ++second) {
+    // The dispatch thread's polls move the clock on while a report settles,
+    // the more the slower the machine (qemu), so each report is judged by
+    // the time before and after it: the bound counts from the refusal made
+    // while the first "stopped" settled.
+    long long firstBefore = 0;
+    long long firstAfter = 0;
+    bool givenUp = false;
+    for (int report = 0; report < 10 && !givenUp; ++report) {
+        const long long before = m_Time.NowMs();
         Player().ReportFromLibraryThread(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED,
             VORNSTBAPI_EVENT_NONE);
         Settle();
-        lines.push_back(capture.LinesWith(given).size());
+        const long long after = m_Time.NowMs();
+        if (report == 0) {
+            firstBefore = before;
+            firstAfter = after;
+        }
+        givenUp = !capture.LinesWith(given).empty();
+        if (givenUp) {
+            EXPECT_GE(after - firstBefore, 3000) << "given up before 3 s";
+        } else {
+            EXPECT_LT(before - firstAfter, 3000) << "still kept 3 s after the first refusal";
+        }
         m_Time.Advance(1000);
     }
-    EXPECT_EQ((std::vector<size_t> { 0, 0, 0, 1, 1 }), lines);
+    EXPECT_TRUE(givenUp);
+    EXPECT_EQ(1u, capture.LinesWith(given).size());
     Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
     Settle();
     EXPECT_EQ(1, Player().CallCount("vornstbapi_play"));
