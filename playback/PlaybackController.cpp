@@ -215,8 +215,13 @@ bool PlaybackController::Play()
 // completes once it was seeking (or buffering) for it and plays or pauses
 // again; a kept or refused one completes at once; an owner that loses
 // the player gets the one still owed before the next owner's start.
+//
+// The mark is taken before the play state changes: until the start's own
+// mark, a late report of the media played before (the previous owner's)
+// would otherwise count as this start's and raise its start events.
 int PlaybackController::StartPlayback()
 {
+    m_PlaybackMark = Api().LastQueuedReport();
     const int previous = m_PlayState;
     m_IsLiveStream = false;
     m_PlayState = PLAY_STATE_PLAYING;
