@@ -165,7 +165,7 @@ repo=$PWD && mkdir -p ~/fuzz/command_sequence && cd ~/fuzz/command_sequence
 COMMAND
 documented docs/fuzzing.md "$ROOT" 0 "$SHORT" <<'COMMAND'
 repo=$PWD
-for target in can_play_type new_arguments display_rect command_sequence abi_surface script_parser sim_url; do
+for target in can_play_type new_arguments display_rect command_sequence abi_surface request_sequence script_parser log_reader sim_url report_writers; do
     mkdir -p ~/fuzz/$target
     (cd ~/fuzz/$target && "$repo"/build-fuzz/fuzz/fuzz_$target -max_total_time=7200 \
         -close_fd_mask=2 -jobs=2 -workers=2 . "$repo"/fuzz/corpus/$target)
