@@ -553,17 +553,15 @@ int LogReader::ElementByInstance(const std::string& instance) const
 
 void LogReader::Skip(const std::string& why)
 {
-    if (m_Log.notes.size() >= MAX_NOTES) {
-        ++m_Dropped;
-        return;
-    }
-    FieldNote note;
-    note.line = m_Line;
-    note.why = why;
-    m_Log.notes.push_back(note);
+    Note(m_Line, false, why);
 }
 
 void LogReader::Guess(int line, const std::string& why)
+{
+    Note(line, true, why);
+}
+
+void LogReader::Note(int line, bool guessed, const std::string& why)
 {
     if (m_Log.notes.size() >= MAX_NOTES) {
         ++m_Dropped;
@@ -571,7 +569,7 @@ void LogReader::Guess(int line, const std::string& why)
     }
     FieldNote note;
     note.line = line;
-    note.guessed = true;
+    note.guessed = guessed;
     note.why = why;
     m_Log.notes.push_back(note);
 }

@@ -52,6 +52,7 @@ private:
     }
     void Skip(const std::string& why);
     void Guess(int line, const std::string& why);
+    void Note(int line, bool guessed, const std::string& why);
     const std::string& Name(int index) const
     {
         return m_Log.elements[index].name;
