@@ -120,6 +120,14 @@ TEST(LogTimeline, DrawsTheLogOnAnAxisOfTimeOrOfLines)
         EXPECT_EQ(data.reports[0].owner, "v1");
         const std::string page = TimelineWriter::Format(data);
         EXPECT_EQ(page.find("the axis is the order of its lines") != std::string::npos, !row.timed);
+        // Lines are no time: the page does not say they took seconds.
+        EXPECT_EQ(page.find(" wall time, ") != std::string::npos, row.timed);
+        EXPECT_EQ(page.find(">line 14</td>") != std::string::npos, !row.timed);
+        EXPECT_EQ(page.find(">4.000 s</td>") != std::string::npos, row.timed);
+        // The log's own [ERROR] line is on the page's lane of them.
+        ASSERT_EQ(data.errors.size(), 1u);
+        EXPECT_EQ(data.errors[0].ms, error->startMs);
+        EXPECT_EQ(page.find("went straight to standard error"), std::string::npos);
         EXPECT_NE(page.find("data-element=\"v1\""), std::string::npos);
     }
 }

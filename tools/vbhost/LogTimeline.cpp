@@ -65,6 +65,9 @@ RunData LogTimeline::Data(const FieldLog& log, const std::string& source, const 
     data.version = version;
     data.startedAt = log.timed ? "at the log's first time" : "at the log's first line";
     data.axis = log.timed ? "" : "the log has no times: the axis is the order of its lines, one second to a line";
+    data.axisLines = log.timed ? 0 : log.lines;
+    data.callsUnseen = "not in the log: the plug-in writes no line for each call into the player library";
+    data.errorsSeen = true;
     std::string owner;
     double lastMs = 0.0;
     for (const FieldItem& item : log.items) {
@@ -110,6 +113,7 @@ RunData LogTimeline::Data(const FieldLog& log, const std::string& source, const 
             step.met = false;
             step.detail = "the plug-in's [ERROR] line";
             data.steps.push_back(step);
+            data.errors.push_back(RunLogLine { ms, step.text });
         }
     }
     for (const FieldElement& element : log.elements) {

@@ -90,6 +90,7 @@ struct RunData {
     std::string version;
     std::string startedAt; // wall-clock time, ISO 8601 UTC
     std::string axis;      // what the time axis is when not the run's time; empty: time
+    size_t axisLines = 0;  // the axis is that many lines of a log, a second to a line; 0: time
     double wallMs = 0.0;
     double playerSeconds = -1.0; // simulated time that passed, -1 when not known
     bool simulator = false;
@@ -103,6 +104,7 @@ struct RunData {
     std::vector<RunCall> calls;     // the player library's calls, when seen
     std::vector<RunLogLine> errors; // the plug-in's [ERROR] lines, when seen
     bool callsSeen = false;         // calls were recorded (else unknown)
+    std::string callsUnseen;        // why they were not, when it is not that vbhost ran the plug-in
     bool errorsSeen = false;        // the plug-in's lines were read (else unknown)
 
     size_t Checked(bool met) const;

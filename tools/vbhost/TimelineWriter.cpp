@@ -166,7 +166,7 @@ std::string Duration(double ms, double stepMs)
     return text;
 }
 
-std::string Time(double ms)
+std::string Seconds(double ms)
 {
     return Escape::Number(ms / 1000.0, 3) + " s";
 }
@@ -324,8 +324,9 @@ private:
               "pre.summary{background:#f6f6f6;padding:8px;display:inline-block}\n"
               "</style>\n</head>\n<body>\n<h1>vbhost timeline: "
             + Escape::Xml(m_Data.source) + "</h1>\n<div class=\"meta\">started " + Escape::Xml(m_Data.startedAt) + ", "
-            + Escape::Xml(Time(m_Data.wallMs)) + " wall time, " + std::to_string(m_Names.size())
-            + " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n"
+            + Escape::Xml(m_Data.axisLines != 0 ? std::to_string(m_Data.axisLines) + " lines"
+                                                : Seconds(m_Data.wallMs) + " wall time")
+            + ", " + std::to_string(m_Names.size()) + " element(s), vbhost " + Escape::Xml(m_Data.version) + "</div>\n"
             + (m_Data.axis.empty() ? "" : "<div class=\"meta axis\">" + Escape::Xml(m_Data.axis) + "</div>\n");
     }
 
@@ -347,7 +348,7 @@ private:
         static const double STEPS[] = { 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000,
             600000, 900000, 1800000, 3600000, 7200000, 21600000, 43200000, 86400000 };
         for (double step : STEPS) {
-            if (step * NOMINAL_PLOT / m_EndMs >= MIN_TICK_PX)
+            if (step * NOMINAL_PLOT / m_EndMs >= MIN_TICK_PX && (m_Data.axisLines == 0 || step >= 1000.0))
                 return step;
         }
         return STEPS[sizeof(STEPS) / sizeof(STEPS[0]) - 1];
@@ -361,7 +362,7 @@ private:
             std::string x = At(ms);
             axis += "<g class=\"tick\"><line class=\"grid\" x1=\"" + x + "\" y1=\"28\" x2=\"" + x + "\" y2=\""
                 + Num(height) + "\"/><text x=\"" + x + "\" y=\"22\" text-anchor=\"middle\">"
-                + Escape::Xml(Duration(ms, step)) + "</text></g>\n";
+                + Escape::Xml(m_Data.axisLines != 0 ? Time(ms) : Duration(ms, step)) + "</text></g>\n";
         }
         return axis + "</g>\n";
     }
@@ -712,6 +713,12 @@ private:
     }
 
     // A lane without marks: none were seen, or none could be.
+    // A moment as the axis counts it: seconds, or a line of the log.
+    std::string Time(double ms) const
+    {
+        return m_Data.axisLines != 0 ? "line " + std::to_string(std::llround(ms / 1000.0)) : Seconds(ms);
+    }
+
     static std::string Unseen(double top, const std::string& why)
     {
         return "<text class=\"unseen\" x=\"0\" dx=\"4\" y=\"" + Num(top) + "\">" + Escape::Xml(why) + "</text>\n";
@@ -729,7 +736,10 @@ private:
             + LaneFrame("player calls", "calls", top, CALLS_HEIGHT,
                 "the plug-in's calls into the player library, but the frequent state and position reads");
         if (!m_Data.callsSeen)
-            return lane + Unseen(top + 24, "not recorded: only the simulator tells vbhost of the calls into it")
+            return lane
+                + Unseen(top + 24,
+                    m_Data.callsUnseen.empty() ? "not recorded: only the simulator tells vbhost of the calls into it"
+                                               : m_Data.callsUnseen)
                 + "</g>\n";
         return lane + (marks.empty() ? Unseen(top + 24, "none") : Row(marks, top + 14, "command")) + "</g>\n";
     }
