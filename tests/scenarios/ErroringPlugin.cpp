@@ -4,6 +4,9 @@
 // [ERROR] line for the player's report on a thread of its own, as the
 // real plug-in's dispatch thread does, and then tells the browser
 // "playback end". vbhost has only that line to learn the reason from.
+// A URL with "fails-at-once" in it makes the play fail as well, as the
+// real plug-in's does when the player fails before it first reads the
+// player's state.
 #include "ovb_backend.h"
 
 #include <cstdio>
@@ -54,7 +57,7 @@ int Play(OVB_t* element)
 {
     Join();
     g_dispatch = std::thread(ReportFailedOpen, element);
-    return 0;
+    return g_url.find("fails-at-once") == std::string::npos ? 0 : -1;
 }
 
 int Succeed(OVB_t*)

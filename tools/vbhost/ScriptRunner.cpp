@@ -197,7 +197,7 @@ bool ScriptRunner::Command(const ScriptCommand& command)
     ErrorSeen unexpected;
     bool failed = !command.element.empty() && TakeError(command.element, "", unexpected);
     int result = CallTable(command, element);
-    FollowOwner(command, result);
+    FollowOwner(command, element != nullptr);
     if (command.verb == Verb::Destroy) {
         Pump();
         m_Views.erase(command.element);
@@ -209,9 +209,12 @@ bool ScriptRunner::Command(const ScriptCommand& command)
     return Result(command, result);
 }
 
-void ScriptRunner::FollowOwner(const ScriptCommand& command, int result)
+// The plug-in hands the player to an element at its play, whatever the
+// play's result: a play that fails because the player failed at once
+// leaves its element the owner, and the player's error its own.
+void ScriptRunner::FollowOwner(const ScriptCommand& command, bool elementExists)
 {
-    if (command.verb == Verb::Play && result == 0)
+    if (command.verb == Verb::Play && elementExists)
         m_Record.SetOwner(m_Record.NowMs(), command.element);
     if (command.verb == Verb::Destroy && m_Record.Owner() == command.element)
         m_Record.SetOwner(m_Record.NowMs(), "");

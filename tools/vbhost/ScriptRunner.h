@@ -103,7 +103,7 @@ private:
     bool Simulator(const ScriptCommand& command, VornSimStatus& status);
     int CallTable(const ScriptCommand& command, OVB_t* element);
     bool Result(const ScriptCommand& command, int result);
-    void FollowOwner(const ScriptCommand& command, int result);
+    void FollowOwner(const ScriptCommand& command, bool elementExists);
 
     template <typename Done>
     bool WaitUntil(Clock::time_point deadline, Done done);
