@@ -67,14 +67,23 @@ std::string Verdict(const Screenshot& shot, const OVB_Rect& rect)
 }
 
 // Waits for the picture to settle at the rectangle (the sink draws on
-// its own thread); the last screenshot is returned either way.
+// its own thread); the last screenshot is returned either way, and how
+// long it was waited for is said when it never settled.
 Screenshot PictureAt(const VirtualScreen& screen, const OVB_Rect& rect)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::chrono::seconds wait(20);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     Screenshot shot = screen.Take();
-    while (WrongPixels(shot, rect) != 0 && std::chrono::steady_clock::now() < deadline) {
+    int screenshots = 1;
+    while (WrongPixels(shot, rect) != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::printf("the picture did not settle at %d/%d/%d/%d: %d screenshots in %lld s\n", rect.x, rect.y,
+                rect.width, rect.height, screenshots, static_cast<long long>(wait.count()));
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         shot = screen.Take();
+        ++screenshots;
     }
     return shot;
 }

@@ -49,6 +49,21 @@ VirtualScreen::~VirtualScreen()
     waitpid(m_Server, nullptr, 0);
 }
 
+namespace {
+
+// Read straight from the image where its layout is the server's usual one:
+// a call of XGetPixel for each pixel makes a screenshot take most of a
+// second under the sanitizers, and a test fewer looks at the picture.
+unsigned long PixelValue(XImage* image, int x, int y)
+{
+    if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst)
+        return XGetPixel(image, x, y);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image->data) + y * image->bytes_per_line + x * 4;
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
+}
+
+} // namespace
+
 Screenshot VirtualScreen::Take() const
 {
     Screenshot shot;
@@ -65,7 +80,7 @@ Screenshot VirtualScreen::Take() const
         shot.pixels.reserve(static_cast<std::size_t>(shot.width) * shot.height);
         for (int y = 0; y < shot.height; ++y) {
             for (int x = 0; x < shot.width; ++x) {
-                unsigned long value = XGetPixel(image, x, y);
+                unsigned long value = PixelValue(image, x, y);
                 shot.pixels.push_back(Pixel { static_cast<std::uint8_t>((value & image->red_mask) >> 16),
                     static_cast<std::uint8_t>((value & image->green_mask) >> 8),
                     static_cast<std::uint8_t>(value & image->blue_mask) });
