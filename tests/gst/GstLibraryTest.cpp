@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The GStreamer player library's own contract, through dlopen as a host
-// calls it: the reports of a playback to its end, of each kind of failure,
-// of pauses and seeks, the result codes of calls the state or the media
-// cannot take, and no report after the callback is gone. Every case runs
-// on clips made by MakeClips.cmake, headless (fake sinks in real time).
+// calls it: the reports of a playback to its end, of a length learnt as it
+// plays, of each kind of failure, of pauses and seeks, the result codes of
+// calls the state or the media cannot take, and no report after the
+// callback is gone. Every case runs on clips made by MakeClips.cmake,
+// headless (fake sinks in real time).
 #include "GstLibrary.h"
 #include "LoopbackServer.h"
 
@@ -146,6 +147,37 @@ INSTANTIATE_TEST_SUITE_P(Clips, PlaysToTheEnd,
         name[name.find('.')] = '_';
         return name;
     });
+
+// An MP3 with no header of its length, quiet at first: GStreamer estimates
+// its length from the bitrate read so far, far too long until the noise
+// comes. Each estimate that moves is described again, in the state the
+// player is in, until the length read is the clip's own.
+TEST_F(GstLibraryTest, LengthLearntWhilePlayingIsDescribedAgain)
+{
+    const int LENGTH = 5;
+    const Report described { PLAYING, PLAYING, VORNSTBAPI_EVENT_MEDIA_DESCRIPTION_CHANGED };
+    if (!Exists("estimated.mp3"))
+        GTEST_SKIP() << "estimated.mp3 was not made: no MP3 encoder is installed";
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(FileUrl("estimated.mp3")));
+    ASSERT_TRUE(m_Player.WaitForReport(described)) << Describe(m_Player.Reports());
+    int length = 0;
+    ASSERT_EQ(0, Read("vornstbapi_getLengthInSeconds", length));
+    ASSERT_GT(length, 3 * LENGTH) << "the first length read is not GStreamer's first estimate, far off";
+    while (length > LENGTH + 1) {
+        ASSERT_TRUE(m_Player.WaitForReport(described)) << "still " << length << " s: " << Describe(m_Player.Reports());
+        int corrected = 0;
+        ASSERT_EQ(0, Read("vornstbapi_getLengthInSeconds", corrected));
+        EXPECT_LE(corrected, length);
+        EXPECT_GE(corrected, LENGTH);
+        length = corrected;
+    }
+    int hasLength = 0;
+    EXPECT_EQ(0, Read("vornstbapi_hasLength", hasLength));
+    EXPECT_EQ(1, hasLength);
+    EXPECT_EQ(PLAYING, m_Player.State());
+    for (const Report& report : m_Player.Reports())
+        EXPECT_TRUE(report.event != described.event || report == described) << Describe(m_Player.Reports());
+}
 
 struct FailureCase {
     const char* name;
