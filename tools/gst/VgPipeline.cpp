@@ -71,6 +71,7 @@ const char* RectangleProperty(GstElement* element)
 bool VgPipeline::Create(const VgSinks& sinks, Forward forward)
 {
     m_Forward = std::move(forward);
+    m_Resized = sinks.resized;
     m_DecoderThreads = sinks.decoderThreads;
     GstElement* playbin = gst_element_factory_make("playbin", "vorngst");
     GstElement* video = MakeVideoSink(sinks);
@@ -91,6 +92,7 @@ bool VgPipeline::Create(const VgSinks& sinks, Forward forward)
     gst_object_unref(bus);
     WatchFlushes(video);
     WatchFlushes(audio);
+    WatchResizes(video);
     m_VideoSink = video;
     m_Playbin = playbin;
     return true;
@@ -154,6 +156,16 @@ void VgPipeline::WatchFlushes(GstElement* sink)
         return;
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_FLUSH, &VgPipeline::OnFlush, this, nullptr);
     gst_object_unref(pad);
+}
+
+// An OpenGL sink takes a new size for its window on its own thread, after
+// the rectangle was set: a picture it draws again before that is drawn at
+// the old size, in a corner of the new rectangle, and a paused one stays
+// so. It says when it has taken the size.
+void VgPipeline::WatchResizes(GstElement* sink)
+{
+    if (g_signal_lookup("client-reshape", G_OBJECT_TYPE(sink)) != 0)
+        g_signal_connect(sink, "client-reshape", G_CALLBACK(&VgPipeline::OnReshape), this);
 }
 
 void VgPipeline::SetUri(const std::string& uri)
@@ -298,6 +310,13 @@ void VgPipeline::SetVolume(double volume, bool mute)
 
 // The sink that draws into the child window is given it again for each
 // playback: reused from READY it otherwise draws nothing.
+void VgPipeline::DrawLastPicture()
+{
+    GstElement* overlay = Overlay();
+    if (overlay != nullptr)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
+}
+
 void VgPipeline::Redraw()
 {
     if (m_Overlay == nullptr)
@@ -320,7 +339,7 @@ void VgPipeline::Renegotiate()
 // array.
 void VgPipeline::SetRectangle(int x, int y, int width, int height)
 {
-    GstElement* overlay = m_Overlay != nullptr ? m_Overlay : GST_IS_VIDEO_OVERLAY(m_VideoSink) ? m_VideoSink : nullptr;
+    GstElement* overlay = Overlay();
     if (overlay != nullptr) {
         gst_video_overlay_set_render_rectangle(GST_VIDEO_OVERLAY(overlay), x, y, width, height);
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
@@ -344,6 +363,20 @@ GstBusSyncReply VgPipeline::OnMessage(GstBus*, GstMessage* message, gpointer pip
     static_cast<VgPipeline*>(pipeline)->m_Forward(message);
     gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+GstElement* VgPipeline::Overlay() const
+{
+    return m_Overlay != nullptr ? m_Overlay : GST_IS_VIDEO_OVERLAY(m_VideoSink) ? m_VideoSink : nullptr;
+}
+
+// FALSE: the sink sets its own view to the new size, as without a handler.
+gboolean VgPipeline::OnReshape(GstElement*, gpointer, guint, guint, gpointer pipeline)
+{
+    const std::function<void()>& resized = static_cast<VgPipeline*>(pipeline)->m_Resized;
+    if (resized)
+        resized();
+    return FALSE;
 }
 
 GstPadProbeReturn VgPipeline::OnFlush(GstPad*, GstPadProbeInfo* info, gpointer pipeline)

@@ -30,6 +30,9 @@ struct VgSinks {
     std::string videoSink;
     std::string audioSink;
     unsigned decoderThreads = 2;
+    // Called on the sink's own thread when a sink that says so (an OpenGL
+    // sink) has taken a new size for its window.
+    std::function<void()> resized;
 };
 
 class VgPipeline {
@@ -86,7 +89,9 @@ public:
 
     void SetVolume(double volume, bool mute);
     void SetRectangle(int x, int y, int width, int height);
-    // Draws the last picture again.
+    // Draws the last picture again, in the sink's window as it is.
+    void DrawLastPicture();
+    // Gives the sink the child window again and draws the last picture.
     void Redraw();
     // Asks the elements before the video sink to negotiate again.
     void Renegotiate();
@@ -95,7 +100,10 @@ private:
     static GstBusSyncReply OnMessage(GstBus* bus, GstMessage* message, gpointer pipeline);
     static void OnElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer pipeline);
     static GstPadProbeReturn OnFlush(GstPad* pad, GstPadProbeInfo* info, gpointer pipeline);
+    static gboolean OnReshape(GstElement* sink, gpointer context, guint width, guint height, gpointer pipeline);
     void WatchFlushes(GstElement* sink);
+    void WatchResizes(GstElement* sink);
+    GstElement* Overlay() const;
     GstElement* MakeVideoSink(const VgSinks& sinks);
     void FindRectangleTaker(GstElement* sink);
 
@@ -110,6 +118,7 @@ private:
     bool m_DrawsIntoChild = false;
     unsigned long m_Child = 0;
     Forward m_Forward;
+    std::function<void()> m_Resized;
     std::atomic<guint32> m_Flushed { GST_SEQNUM_INVALID };
     unsigned m_DecoderThreads = 2;
 };

@@ -112,6 +112,7 @@ VgPlayer::VgPlayer()
         if (!EnvironmentIs("VORNGST_AUDIO", "none"))
             sinks.audioSink = Text("VORNGST_AUDIO_SINK");
         sinks.decoderThreads = static_cast<unsigned>(Environment("VORNGST_DECODER_THREADS", 2, 1, 16));
+        sinks.resized = [this] { Queue(Job::DrawLastPicture); };
         if (!m_Pipeline.Create(sinks, [this](GstMessage* message) {
                 m_Work.Put(Work { Job::Message, "", 0.0, 1.0, gst_message_ref(message), m_Epoch.load(),
                     m_Pipeline.LastFlush() });
@@ -566,6 +567,9 @@ void VgPlayer::Execute(Work& work)
         break;
     case Job::Redraw:
         RedrawPaused();
+        break;
+    case Job::DrawLastPicture:
+        m_Pipeline.DrawLastPicture();
         break;
     }
 }

@@ -11,6 +11,8 @@
 //   synchronously from GStreamer's threads. It makes every state change
 //   and seek with no lock held, then takes m_Mutex to move the state on.
 // - VgReports' thread delivers the reports.
+// - An OpenGL sink's own thread, once its window has taken a new size,
+//   only puts an expose job in m_Work (no other lock).
 // Order: m_Mutex before the lock of m_Work (VgQueue) and before the
 // reports' queue lock; neither queue's lock is held while anything else is
 // taken.
@@ -96,7 +98,8 @@ private:
         OpenFailed,
         Message,
         Closed,
-        Redraw
+        Redraw,
+        DrawLastPicture
     };
 
     struct Work {
