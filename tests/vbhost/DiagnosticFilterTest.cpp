@@ -112,7 +112,11 @@ TEST(DiagnosticFilter, GivesBackTheErrorLinesWrittenSoFar)
 // fails.
 TEST(DiagnosticFilter, FinishesWhileAnotherProcessStillHoldsThePipe)
 {
-    std::string path = ::testing::TempDir() + "diagnostic-filter-holder.log";
+    // A name of its own: the suites of several architectures run at once.
+    char path[] = "/tmp/vbhost-filter-holder-XXXXXX";
+    int created = mkstemp(path);
+    ASSERT_GE(created, 0);
+    close(created);
     DiagnosticFilter filter;
     std::string error;
     ASSERT_TRUE(filter.Start(DiagnosticFilter::Route::Logged, path, dup(STDERR_FILENO), error)) << error;
@@ -147,6 +151,7 @@ TEST(DiagnosticFilter, FinishesWhileAnotherProcessStillHoldsThePipe)
     EXPECT_FALSE(holderEnded) << "Finish waited until the process holding the pipe was ended";
     std::ifstream log(path);
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    unlink(path);
     EXPECT_EQ("[INFO] void f(): before the end\n", text);
 }
 
