@@ -308,8 +308,6 @@ void VgPipeline::SetVolume(double volume, bool mute)
     g_object_set(m_Playbin, "volume", volume, "mute", mute ? TRUE : FALSE, nullptr);
 }
 
-// The sink that draws into the child window is given it again for each
-// playback: reused from READY it otherwise draws nothing.
 void VgPipeline::DrawLastPicture()
 {
     GstElement* overlay = Overlay();
@@ -317,6 +315,8 @@ void VgPipeline::DrawLastPicture()
         gst_video_overlay_expose(GST_VIDEO_OVERLAY(overlay));
 }
 
+// The sink that draws into the child window is given it again for each
+// playback: reused from READY it otherwise draws nothing.
 void VgPipeline::Redraw()
 {
     if (m_Overlay == nullptr)

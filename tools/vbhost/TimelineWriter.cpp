@@ -712,13 +712,13 @@ private:
             + rows + "</table>\n";
     }
 
-    // A lane without marks: none were seen, or none could be.
     // A moment as the axis counts it: seconds, or a line of the log.
     std::string Time(double ms) const
     {
         return m_Data.axisLines != 0 ? "line " + std::to_string(std::llround(ms / 1000.0)) : Seconds(ms);
     }
 
+    // A lane without marks: none were seen, or none could be.
     static std::string Unseen(double top, const std::string& why)
     {
         return "<text class=\"unseen\" x=\"0\" dx=\"4\" y=\"" + Num(top) + "\">" + Escape::Xml(why) + "</text>\n";
