@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
@@ -163,6 +164,36 @@ TEST(TimelineWriter, StaysReadableForALongRunWithManyElements)
     EXPECT_EQ(0u, Count(page, ">progress"));
     EXPECT_EQ(10u, Count(page, ">seek complete +"));
     EXPECT_LT(page.size(), 4u * 1024 * 1024);
+}
+
+// A log's times may span anything its clock can write: a run of a day, of
+// years, of centuries (two dates far apart), or no sane length at all. The
+// axis keeps a readable number of ticks and labels them in whole hours.
+TEST(TimelineWriter, AxisOfAnyLengthHasAFewTicks)
+{
+    const double HOUR = 3600.0 * 1000.0;
+    struct Case {
+        double wallMs;
+        const char* label; // one tick's label, or nothing
+    };
+    const Case CASES[] = {
+        { 30 * HOUR, ">24:00:00</text>" },
+        { 400 * 24 * HOUR, nullptr },
+        { 3e14, ">24000000:00:00</text>" }, // 2.8e11 s, beyond a 32-bit count of seconds
+        { 1e300, nullptr },
+        { HUGE_VAL, nullptr },
+    };
+    for (const Case& test : CASES) {
+        RunData data = TwoElements();
+        data.wallMs = test.wallMs;
+        std::string page = TimelineWriter::Format(data);
+        size_t ticks = Count(page, "<g class=\"tick\">");
+        EXPECT_GE(ticks, 1u) << test.wallMs;
+        EXPECT_LE(ticks, 20u) << test.wallMs;
+        EXPECT_NE(std::string::npos, page.find("</html>")) << test.wallMs;
+        if (test.label != nullptr)
+            EXPECT_NE(std::string::npos, page.find(test.label)) << test.wallMs << "\n" << page;
+    }
 }
 
 TEST(TimelineWriter, TicksOfAShortRunAreTenthsOfASecond)

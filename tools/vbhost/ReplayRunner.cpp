@@ -124,7 +124,6 @@ bool ReplayRunner::Run(std::string& error)
     std::vector<VornReplayReport> reports = Reports();
     m_Load(reports.data(), static_cast<int>(reports.size()));
     m_SetEventCounter([](void* user) { return static_cast<int>(static_cast<EventLog*>(user)->Size()); }, &m_Events);
-    m_SetEventCounter([](void* user) { return static_cast<int>(static_cast<EventLog*>(user)->Size()); }, &m_Events);
     int call = 0;
     size_t eventsBefore = 0;
     for (const FieldItem& item : m_Log.items) {

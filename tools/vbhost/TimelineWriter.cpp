@@ -154,15 +154,16 @@ std::string Duration(double ms, double stepMs)
 {
     char text[32];
     double seconds = ms / 1000.0;
+    // A log's times may span centuries; past 1e18 s no label means more.
+    const long long whole = static_cast<long long>(std::min(seconds, 1e18));
     if (stepMs < 1000.0)
         std::snprintf(text, sizeof(text), "%.1f s", seconds);
     else if (stepMs < 60000.0 && ms < 120000.0)
         std::snprintf(text, sizeof(text), "%.0f s", seconds);
     else if (ms < 3600000.0)
-        std::snprintf(text, sizeof(text), "%d:%02d", static_cast<int>(seconds) / 60, static_cast<int>(seconds) % 60);
+        std::snprintf(text, sizeof(text), "%lld:%02lld", whole / 60, whole % 60);
     else
-        std::snprintf(text, sizeof(text), "%d:%02d:%02d", static_cast<int>(seconds) / 3600,
-            static_cast<int>(seconds) / 60 % 60, static_cast<int>(seconds) % 60);
+        std::snprintf(text, sizeof(text), "%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
     return text;
 }
 
@@ -184,7 +185,7 @@ class Page {
 public:
     explicit Page(const RunData& data)
         : m_Data(data)
-        , m_EndMs(std::max(1.0, data.wallMs))
+        , m_EndMs(std::isfinite(data.wallMs) ? std::max(1.0, data.wallMs) : 1.0)
     {
         for (const RunElement& element : data.elements) {
             if (m_Colours.count(element.name) == 0) {
@@ -348,10 +349,19 @@ private:
         static const double STEPS[] = { 100, 200, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000,
             600000, 900000, 1800000, 3600000, 7200000, 21600000, 43200000, 86400000 };
         for (double step : STEPS) {
-            if (step * NOMINAL_PLOT / m_EndMs >= MIN_TICK_PX && (m_Data.axisLines == 0 || step >= 1000.0))
+            if (Spaced(step) && (m_Data.axisLines == 0 || step >= 1000.0))
                 return step;
         }
-        return STEPS[sizeof(STEPS) / sizeof(STEPS[0]) - 1];
+        // Longer than the table: tens of days, hundreds, and so on.
+        double step = STEPS[sizeof(STEPS) / sizeof(STEPS[0]) - 1];
+        while (!Spaced(step))
+            step *= 10.0;
+        return step;
+    }
+
+    bool Spaced(double stepMs) const
+    {
+        return stepMs * NOMINAL_PLOT / m_EndMs >= MIN_TICK_PX;
     }
 
     std::string Axis(double height) const
