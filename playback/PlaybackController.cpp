@@ -235,8 +235,22 @@ int PlaybackController::ContinuePlayback()
     bool live = false;
     IsLiveStream(live);
     m_PlayState = PLAY_STATE_PLAYING;
-    const int result = live ? StartOrKeepStart() : KeepIfBusy(Api().Resume());
+    const int result = live ? RestartLiveStream() : KeepIfBusy(Api().Resume());
     return RestoreRequestIfRefused(result, PLAY_STATE_PLAYING, PLAY_STATE_PAUSED);
+}
+
+// A pause kept while the player was busy (seeking, say) has not stopped
+// the stream yet: the player refuses the start because it still plays
+// it, and its reports, a seek's end among them, stay this playback's.
+int PlaybackController::RestartLiveStream()
+{
+    const unsigned long mark = m_PlaybackMark;
+    const int result = StartOrKeepStart();
+    if (!IsBusy(result, false)) {
+        return result;
+    }
+    m_PlaybackMark = mark;
+    return STB_OK;
 }
 
 // Only a request set by this command goes back: a Stop or another

@@ -91,6 +91,7 @@ private:
     std::string PlaybackUrl() const;
     int StartPlayback();
     int ContinuePlayback();
+    int RestartLiveStream();
     int StartOrKeepStart();
     int PlayUrl();
     void StartIfKept();

@@ -493,6 +493,24 @@ INSTANTIATE_TEST_SUITE_P(Flows, KeptRequestTest,
                 flow.ReportStart();
             },
             VORNSTBAPI_STATE_PLAYING, 2, 0, 1 },
+        KeptRequestCase { "live stream played again before its kept pause stopped it",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                KeptRequestTest::LiveStream();
+                flow.PlayAndStart(element);
+                FakePlayer::Get().SetStateAfter("vornstbapi_setPositionInSeconds", VORNSTBAPI_STATE_SEEKING);
+                ASSERT_EQ(0, flow.Table().set_position(element.Handle(), 10.0));
+                const size_t atTheSeek = RecordingBrowser::TypesFor(element.Handle()).size();
+                EXPECT_EQ(0, flow.Table().pause(element.Handle()));
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                flow.Report(VORNSTBAPI_STATE_PLAYING, VORNSTBAPI_STATE_SEEKING);
+                flow.Report(VORNSTBAPI_STATE_SEEKING, VORNSTBAPI_STATE_BUFFERING);
+                flow.Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
+                flow.Settle();
+                const Types types = RecordingBrowser::TypesFor(element.Handle());
+                EXPECT_EQ(Types { SEEKED }, Types(types.begin() + atTheSeek, types.end()));
+            },
+            VORNSTBAPI_STATE_PLAYING, 1, 0, 0 },
         KeptRequestCase { "live stream paused while it starts again",
             [](BrowserFlowTest& test, TestElement& element) {
                 KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);

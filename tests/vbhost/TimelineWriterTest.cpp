@@ -191,8 +191,9 @@ TEST(TimelineWriter, AxisOfAnyLengthHasAFewTicks)
         EXPECT_GE(ticks, 1u) << test.wallMs;
         EXPECT_LE(ticks, 20u) << test.wallMs;
         EXPECT_NE(std::string::npos, page.find("</html>")) << test.wallMs;
-        if (test.label != nullptr)
+        if (test.label != nullptr) {
             EXPECT_NE(std::string::npos, page.find(test.label)) << test.wallMs << "\n" << page;
+        }
     }
 }
 
