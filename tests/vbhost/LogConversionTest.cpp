@@ -92,6 +92,32 @@ TEST(LogScript, WritesAScenarioThatRunsOnTheSimulator)
     }
 }
 
+// The browser may pass any number, and a log of another build or a
+// damaged one any text: what a script cannot take is written as the
+// nearest value it takes, with a line saying so; every other number as
+// the log has it, to its last digit.
+TEST(LogScript, WritesValuesBeyondAScriptsBoundsAsTheNearestItTakes)
+{
+    FieldLog log = BoxLog(true);
+    FieldItem rate = Call(15, 4.5, "rate", "v1");
+    rate.numbers = { 4.2e21 };
+    FieldItem rect = Call(16, 4.6, "rect", "v1");
+    rect.numbers = { 99999999999.0, -99999999999.0, 640.4, 1234567, 99999999999.0, -99999999999.0, 640.4, 1234567 };
+    FieldItem volume = Call(17, 4.7, "volume", "v1");
+    volume.numbers = { 0.123456 };
+    log.items.insert(log.items.end() - 1, { rate, rect, volume });
+    const std::string script = LogScript::Format(log, "box.log");
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(Script::Parse(script, "out.vbs", commands, error)) << error << "\n" << script;
+    const std::string nearest = ": a value beyond what a script takes, written as the nearest it takes\n";
+    EXPECT_NE(script.find("# line 15" + nearest + "rate v1 1000000000   # line 15\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("# line 16" + nearest + "rect v1 2147483647 -2147483648 640 1234567   # line 16\n"),
+        std::string::npos)
+        << script;
+    EXPECT_NE(script.find("wait 100\nvolume v1 0.123456   # line 17\n"), std::string::npos) << script;
+}
+
 TEST(LogTimeline, DrawsTheLogOnAnAxisOfTimeOrOfLines)
 {
     const struct {

@@ -3,9 +3,11 @@
 
 #include "EventLog.h"
 #include "LogTimeline.h"
+#include "Script.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 
@@ -52,6 +54,24 @@ std::string NewLine(const FieldItem& call, std::string& comment)
     return LogTimeline::CallText(made);
 }
 
+// A log may hold any number the browser passed; a script takes values
+// within its bounds and rectangles in whole ints. Returns whether a
+// number had to become the nearest one a script takes.
+bool TakeableNumbers(FieldItem& call)
+{
+    const bool rectangle = call.call == "rect";
+    const double lowest = rectangle ? INT32_MIN : -Script::MAX_VALUE;
+    const double highest = rectangle ? INT32_MAX : Script::MAX_VALUE;
+    bool changed = false;
+    for (double& number : call.numbers) {
+        const double whole = rectangle ? std::round(number) : number;
+        const double nearest = std::min(highest, std::max(lowest, whole));
+        changed = changed || nearest != number;
+        number = nearest;
+    }
+    return changed;
+}
+
 std::string Milliseconds(double seconds)
 {
     return std::to_string(static_cast<long>(std::min(MAX_MS, std::max(0.0, std::round(seconds * 1000.0)))));
@@ -73,7 +93,11 @@ std::string LogScript::Format(const FieldLog& log, const std::string& source)
             if (log.timed && lastSeconds >= 0.0 && item.seconds > lastSeconds)
                 script += "wait " + Milliseconds(item.seconds - lastSeconds) + "\n";
             std::string comment;
-            std::string line = item.call == "new" ? NewLine(item, comment) : LogTimeline::CallText(item);
+            FieldItem call = item;
+            if (TakeableNumbers(call))
+                comment = "# line " + std::to_string(item.line) + ": a value beyond what a script takes, written as "
+                    + "the nearest it takes";
+            std::string line = item.call == "new" ? NewLine(item, comment) : LogTimeline::CallText(call);
             if (!comment.empty())
                 script += comment + "\n";
             script += line + "   # line " + std::to_string(item.line) + "\n";

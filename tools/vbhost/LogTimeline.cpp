@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
+// As short as it can be and still read back as the same number: a log's
+// "12.345678" stays that, a rectangle's 2147483647 stays whole.
 std::string Number(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof(text), "%g", value);
+    std::snprintf(text, sizeof(text), "%.15g", value);
+    if (std::strtod(text, nullptr) != value)
+        std::snprintf(text, sizeof(text), "%.17g", value);
     return text;
 }
 
