@@ -264,11 +264,16 @@ int PlaybackController::RestoreRequestIfRefused(int result, int requested, int p
 }
 
 // The adapter starts only a stopped player: one still closing the media
-// before gets the start when it reports "stopped".
+// before gets the start when it reports "stopped". A player that stopped
+// before its report came takes the start now, and the start kept for it
+// is done.
 int PlaybackController::StartOrKeepStart()
 {
     const int result = PlayUrl();
     if (!IsBusy(result, true)) {
+        if (result == STB_OK || result == STB_TIMEOUT) {
+            m_StartKept = false;
+        }
         return result;
     }
     m_StartRefusedSinceMs = 0;

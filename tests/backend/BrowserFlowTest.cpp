@@ -418,6 +418,8 @@ void PrintTo(const KeptRequestCase& flow, std::ostream* out)
 
 class KeptRequestTest : public BrowserFlowTest, public ::testing::WithParamInterface<KeptRequestCase> {
 public:
+    using BrowserFlowTest::HoldQueue;
+    using BrowserFlowTest::OpenQueue;
     using BrowserFlowTest::PlayAndStart;
     using BrowserFlowTest::Report;
     using BrowserFlowTest::ReportStart;
@@ -511,6 +513,26 @@ INSTANTIATE_TEST_SUITE_P(Flows, KeptRequestTest,
                 EXPECT_EQ(Types { SEEKED }, Types(types.begin() + atTheSeek, types.end()));
             },
             VORNSTBAPI_STATE_PLAYING, 1, 0, 0 },
+        KeptRequestCase { "live stream started again before the report that its player stopped",
+            [](BrowserFlowTest& test, TestElement& element) {
+                KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
+                KeptRequestTest::LiveStream();
+                flow.PlayAndStart(element);
+                FakePlayer::Get().SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_DEINITIALIZING);
+                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                ASSERT_EQ(0, flow.Table().play(element.Handle()));
+                ASSERT_EQ(0, flow.Table().pause(element.Handle()));
+                flow.HoldQueue();
+                flow.Report(VORNSTBAPI_STATE_DEINITIALIZING, VORNSTBAPI_STATE_STOPPED);
+                FakePlayer::Get().SetStateAfter("vornstbapi_play", VORNSTBAPI_STATE_INITIALIZING);
+                EXPECT_EQ(0, flow.Table().play(element.Handle()));
+                EXPECT_EQ(0, flow.Table().pause(element.Handle()));
+                FakePlayer::Get().SetStateAfter("vornstbapi_stop", VORNSTBAPI_STATE_STOPPED);
+                flow.Report(VORNSTBAPI_STATE_INITIALIZING, VORNSTBAPI_STATE_BUFFERING);
+                flow.Report(VORNSTBAPI_STATE_BUFFERING, VORNSTBAPI_STATE_PLAYING);
+                flow.OpenQueue();
+            },
+            VORNSTBAPI_STATE_STOPPED, 2, 0, 2 },
         KeptRequestCase { "live stream paused while it starts again",
             [](BrowserFlowTest& test, TestElement& element) {
                 KeptRequestTest& flow = static_cast<KeptRequestTest&>(test);
